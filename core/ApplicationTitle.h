@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace zorvel {
+
+// The application's title as derived from the executable's path: the file
+// name without its folder, cut at its first '.', every letter after the first
+// in lower case ("/usr/bin/zorvel" gives "Zorvel").
+std::string ApplicationTitle(const std::string& executablePath);
+
+}  // namespace zorvel
