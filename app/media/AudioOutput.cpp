@@ -1,0 +1,55 @@
+#include "AudioOutput.h"
+
+#include <gst/gst.h>
+
+#include <optional>
+#include <string>
+
+#include "Exception.h"
+#include "GstHandles.h"
+
+namespace zorvel {
+namespace {
+
+// Opens the output once on its own (NULL -> READY connects to the server or
+// the device); nothing when that works, else GStreamer's text for the failure.
+std::optional<std::string> ProbeOutput(GstElement* sink) {
+    gst::Bus bus = gst::Bus::TakeRef(gst_bus_new());
+    gst_element_set_bus(sink, bus.get());
+    const GstStateChangeReturn opened = gst_element_set_state(sink, GST_STATE_READY);
+    gst_element_set_state(sink, GST_STATE_NULL);
+    gst_element_set_bus(sink, nullptr);
+    if (opened != GST_STATE_CHANGE_FAILURE) {
+        return std::nullopt;
+    }
+    gst::Message message{gst_bus_pop_filtered(bus.get(), GST_MESSAGE_ERROR)};
+    if (!message) {
+        return std::string("Unknown error code");
+    }
+    GError* failure = nullptr;
+    gst_message_parse_error(message.get(), &failure, nullptr);
+    gst::Error error(failure);
+    return std::string(error && error->message ? error->message : "Unknown error code");
+}
+
+}  // namespace
+
+gst::Element DefaultAudioOutput() {
+    std::optional<std::string> firstFailure;
+    for (const char* factory : {"pulsesink", "alsasink"}) {
+        gst::Element sink = gst::Element::SinkRef(gst_element_factory_make(factory, nullptr));
+        if (!sink) {
+            continue;
+        }
+        std::optional<std::string> failure = ProbeOutput(sink.get());
+        if (!failure) {
+            return sink;
+        }
+        if (!firstFailure) {
+            firstFailure = failure;
+        }
+    }
+    throw EMCIDeviceError(firstFailure.value_or("No audio output available."));
+}
+
+}  // namespace zorvel

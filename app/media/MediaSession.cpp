@@ -1,0 +1,212 @@
+#include "MediaSession.h"
+
+#include <gst/gst.h>
+
+#include <chrono>
+#include <cstring>
+#include <utility>
+
+#include "DecoderPolicy.h"
+#include "Exception.h"
+#include "MediaTime.h"
+#include "MediaUri.h"
+#include "Mp3Duration.h"
+
+namespace zorvel {
+namespace {
+
+using std::chrono_literals::operator""ms;
+
+// Bounds for the waits: the first open of a process loads plugins.
+constexpr auto kOpenLimit = 10000ms;
+constexpr auto kChangeLimit = 5000ms;
+
+constexpr const char* kUnknownError = "Unknown error code";
+
+// playbin's GstPlayFlags: audio, software volume; no video, no subtitles.
+constexpr guint kPlayAudio = 0x2;
+constexpr guint kPlaySoftVolume = 0x10;
+
+gst::Element MakePlaybin(const std::string& uri, GstElement* audioSink) {
+    gst::Element playbin = gst::Element::SinkRef(gst_element_factory_make("playbin", nullptr));
+    if (!playbin) {
+        throw EMCIDeviceError("Your GStreamer installation is missing a plug-in.");
+    }
+    g_object_set(playbin.get(), "uri", uri.c_str(), "flags", kPlayAudio | kPlaySoftVolume,
+                 "audio-sink", audioSink, nullptr);
+    SkipPictureDecoders(playbin.get());
+    return playbin;
+}
+
+// Whether the file itself is an MPEG audio stream (maybe behind ID3 or APE
+// tags), as decodebin's type finder saw it.
+bool IsMpegAudioFile(GstElement* playbin) {
+    gst::Element typefind =
+        gst::Element::TakeRef(gst_bin_get_by_name(GST_BIN_CAST(playbin), "typefind"));
+    if (!typefind) {
+        return false;
+    }
+    GstCaps* found = nullptr;
+    g_object_get(typefind.get(), "caps", &found, nullptr);
+    gst::Caps caps(found);
+    if (!caps || gst_caps_is_empty(caps.get())) {
+        return false;
+    }
+    const GstStructure* kind = gst_caps_get_structure(caps.get(), 0);
+    const char* name = gst_structure_get_name(kind);
+    int version = 0;
+    if (std::strcmp(name, "audio/mpeg") == 0) {
+        return gst_structure_get_int(kind, "mpegversion", &version) && version == 1;
+    }
+    return std::strcmp(name, "application/x-id3") == 0 ||
+           std::strcmp(name, "application/x-apetag") == 0;
+}
+
+// Special files are refused before GStreamer touches them.
+gst::Element PlaybinForFile(const std::string& fileName, GstElement* audioSink) {
+    RefuseSpecialFile(fileName);
+    return MakePlaybin(LocalFileUri(fileName), audioSink);
+}
+
+}  // namespace
+
+OwnedPipeline::~OwnedPipeline() {
+    if (element_) {
+        gst_element_set_state(element_.get(), GST_STATE_NULL);
+    }
+}
+
+MediaSession::MediaSession(const std::string& fileName, gst::Element audioSink)
+    : audioSink_(std::move(audioSink)),
+      pipeline_(PlaybinForFile(fileName, audioSink_.get())),
+      bus_(pipeline_.get()) {
+    const GstStateChangeReturn change = gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
+    if (change == GST_STATE_CHANGE_ASYNC && !bus_.WaitAsyncDone(kOpenLimit)) {
+        bus_.Drain();
+        throw EMCIDeviceError(bus_.TakeError().value_or(kUnknownError));
+    }
+    bus_.Drain();
+    if (change == GST_STATE_CHANGE_FAILURE) {
+        throw EMCIDeviceError(bus_.TakeError().value_or(kUnknownError));
+    }
+    RaiseAnyError();
+    length_ = NanosecondsToMs(QueryLength(fileName));
+    atEnd_ = bus_.TakeEndOfStream() && length_ == 0;
+}
+
+std::int64_t MediaSession::QueryLength(const std::string& fileName) {
+    gint64 duration = 0;
+    if (gst_element_query_duration(pipeline_.get(), GST_FORMAT_TIME, &duration) && duration >= 0) {
+        return duration;
+    }
+    // An MP3 without a Xing/VBRI header states no length: count its frames.
+    if (IsMpegAudioFile(pipeline_.get())) {
+        return Mp3DurationFromFrames(fileName).value_or(0);
+    }
+    return 0;
+}
+
+void MediaSession::RaiseAnyError() {
+    if (std::optional<std::string> error = bus_.TakeError()) {
+        throw EMCIDeviceError(*error);
+    }
+}
+
+void MediaSession::TakeBusNews() {
+    bus_.Drain();
+    if (bus_.TakeEndOfStream() && mode_ == MediaMode::Playing) {
+        // The device stops at its end by itself.
+        mode_ = MediaMode::Stopped;
+        atEnd_ = true;
+        ChangeState(GST_STATE_PAUSED);
+    }
+}
+
+void MediaSession::ChangeState(GstState state) {
+    const GstStateChangeReturn change = gst_element_set_state(pipeline_.get(), state);
+    if (change == GST_STATE_CHANGE_ASYNC && !bus_.WaitAsyncDone(kChangeLimit)) {
+        bus_.Drain();
+        throw EMCIDeviceError(bus_.TakeError().value_or(kUnknownError));
+    }
+    if (change == GST_STATE_CHANGE_FAILURE) {
+        bus_.Drain();
+        throw EMCIDeviceError(bus_.TakeError().value_or(kUnknownError));
+    }
+}
+
+MediaMode MediaSession::Mode() {
+    TakeBusNews();
+    return mode_;
+}
+
+std::int32_t MediaSession::Position() {
+    TakeBusNews();
+    if (atEnd_) {
+        return length_;
+    }
+    gint64 position = 0;
+    if (!gst_element_query_position(pipeline_.get(), GST_FORMAT_TIME, &position)) {
+        return 0;
+    }
+    const std::int32_t ms = NanosecondsToMs(position);
+    return ms < length_ ? ms : length_;
+}
+
+void MediaSession::Seek(std::int32_t position) {
+    TakeBusNews();
+    const std::int32_t target = position < 0 ? 0 : (position > length_ ? length_ : position);
+    const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+    if (!gst_element_seek_simple(pipeline_.get(), GST_FORMAT_TIME, flags,
+                                 MsToNanoseconds(target))) {
+        RaiseAnyError();
+        throw EMCIDeviceError(kUnknownError);
+    }
+    if (!bus_.WaitAsyncDone(kChangeLimit)) {
+        bus_.Drain();
+        throw EMCIDeviceError(bus_.TakeError().value_or(kUnknownError));
+    }
+    // A seek to the end while paused posts no end of stream: note it here.
+    atEnd_ = target == length_;
+}
+
+void MediaSession::Play() {
+    TakeBusNews();
+    if (mode_ == MediaMode::Playing) {
+        return;
+    }
+    if (atEnd_ || Position() == length_) {
+        Seek(0);
+    }
+    atEnd_ = false;
+    mode_ = MediaMode::Playing;
+    if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        mode_ = MediaMode::Stopped;
+        bus_.Drain();
+        throw EMCIDeviceError(bus_.TakeError().value_or(kUnknownError));
+    }
+}
+
+void MediaSession::Pause() {
+    TakeBusNews();
+    if (mode_ == MediaMode::Playing) {
+        ChangeState(GST_STATE_PAUSED);
+        mode_ = MediaMode::Paused;
+    } else if (mode_ == MediaMode::Paused) {
+        if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+            mode_ = MediaMode::Stopped;
+            Play();
+            return;
+        }
+        mode_ = MediaMode::Playing;
+    }
+}
+
+void MediaSession::Stop() {
+    TakeBusNews();
+    if (mode_ == MediaMode::Playing || mode_ == MediaMode::Paused) {
+        ChangeState(GST_STATE_PAUSED);
+    }
+    mode_ = MediaMode::Stopped;
+}
+
+}  // namespace zorvel

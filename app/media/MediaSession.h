@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "GstHandles.h"
+#include "PipelineBus.h"
+#include "TMediaPlayer.h"
+
+namespace zorvel {
+
+// A playbin that is set to NULL (joining its streaming threads) before it is
+// released.
+class OwnedPipeline {
+  public:
+    explicit OwnedPipeline(gst::Element element) : element_(std::move(element)) {}
+    ~OwnedPipeline();
+    OwnedPipeline(const OwnedPipeline&) = delete;
+    OwnedPipeline& operator=(const OwnedPipeline&) = delete;
+    GstElement* get() const { return element_.get(); }
+
+  private:
+    gst::Element element_;
+};
+
+// One opened file: the constructor opens it and waits until it stands
+// prerolled at its start; the destructor closes it. Failures raise
+// EMCIDeviceError with GStreamer's text.
+class MediaSession {
+  public:
+    MediaSession(const std::string& fileName, gst::Element audioSink);
+
+    std::int32_t Length() const { return length_; }
+    std::int32_t Position();
+    MediaMode Mode();
+
+    void Seek(std::int32_t position);
+    void Play();
+    void Pause();
+    void Stop();
+
+  private:
+    void TakeBusNews();                // end of stream and errors seen on the bus
+    void ChangeState(GstState state);  // and wait until done
+    void RaiseAnyError();
+    std::int64_t QueryLength(const std::string& fileName);
+
+    gst::Element audioSink_;
+    OwnedPipeline pipeline_;
+    PipelineBus bus_;
+    std::int32_t length_ = 0;
+    MediaMode mode_ = MediaMode::Stopped;
+    bool atEnd_ = false;
+};
+
+}  // namespace zorvel

@@ -1,0 +1,76 @@
+#include "PipelineBus.h"
+
+namespace zorvel {
+namespace {
+
+constexpr const char* kUnknownError = "Unknown error code";
+
+std::string ErrorText(GstMessage* message) {
+    GError* failure = nullptr;
+    gst_message_parse_error(message, &failure, nullptr);
+    gst::Error error(failure);
+    if (!error || error->message == nullptr || error->message[0] == '\0') {
+        return kUnknownError;
+    }
+    return error->message;
+}
+
+}  // namespace
+
+PipelineBus::PipelineBus(GstElement* pipeline)
+    : pipeline_(pipeline), bus_(gst::Bus::TakeRef(gst_element_get_bus(pipeline))) {}
+
+void PipelineBus::Drain() {
+    while (gst::Message message{gst_bus_pop(bus_.get())}) {
+        Handle(message.get());
+    }
+}
+
+bool PipelineBus::WaitAsyncDone(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!error_) {
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) {
+            return false;
+        }
+        const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(left);
+        gst::Message message{
+            gst_bus_timed_pop(bus_.get(), static_cast<GstClockTime>(wait.count()))};
+        if (message && Handle(message.get())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<std::string> PipelineBus::TakeError() {
+    std::optional<std::string> error;
+    error.swap(error_);
+    return error;
+}
+
+bool PipelineBus::TakeEndOfStream() {
+    const bool ended = endOfStream_;
+    endOfStream_ = false;
+    return ended;
+}
+
+bool PipelineBus::Handle(GstMessage* message) {
+    switch (GST_MESSAGE_TYPE(message)) {
+        case GST_MESSAGE_ERROR:
+            if (!error_) {
+                error_ = ErrorText(message);
+            }
+            return false;
+        case GST_MESSAGE_EOS:
+            endOfStream_ = true;
+            return false;
+        case GST_MESSAGE_ASYNC_DONE:
+            return GST_MESSAGE_SRC(message) ==
+                   static_cast<GstObject*>(static_cast<void*>(pipeline_));
+        default:
+            return false;
+    }
+}
+
+}  // namespace zorvel

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "MediaDevice.h"
+
+typedef struct _GstElement GstElement;
+
+namespace zorvel {
+
+class TPanel;  // the shell's hidden panel; the device only keeps the pointer
+class MediaSession;
+
+// Makes the audio output element for each opened file (a new, floating GstElement*).
+using AudioSinkFactory = std::function<GstElement*()>;
+
+enum class MediaMode { NotOpen, Stopped, Playing, Paused };
+
+// The media device over GStreamer. Positions and lengths are in milliseconds.
+// Every call belongs on one thread (the UI thread) and returns in bounded time.
+class TMediaPlayer final : public MediaDevice {
+  public:
+    // Empty factory: the desktop's default audio output (an open fails with a
+    // clear EMCIDeviceError when no real output can be had).
+    explicit TMediaPlayer(AudioSinkFactory audioSink = {});
+    ~TMediaPlayer() override;  // closes the device, joins streaming threads
+    TMediaPlayer(const TMediaPlayer&) = delete;
+    TMediaPlayer& operator=(const TMediaPlayer&) = delete;
+
+    void SetDisplay(TPanel* panel);  // where video would go; never shown
+    TPanel* Display() const;
+    MediaMode Mode();  // the device's own mode (at end counts as Stopped)
+
+    void SetFileName(const std::string& fileName) override;
+    const std::string& FileName() const { return fileName_; }
+    void Open() override;
+    std::int32_t Length() override;
+    std::int32_t Position() override;
+    void Seek(std::int32_t position) override;
+    void Play() override;
+    void Pause() override;
+    void Stop() override;
+    void Close() override;
+
+    // The last error of an operation that records errors instead of raising
+    // them (seek, play, pause, stop); empty when there was none.
+    const std::string& LastError() const { return lastError_; }
+
+  private:
+    MediaSession& OpenSession();  // raises "No MCI device open" when closed
+    void Record(const std::string& error);
+
+    AudioSinkFactory audioSink_;
+    TPanel* display_ = nullptr;
+    std::string fileName_;
+    std::string lastError_;
+    std::unique_ptr<MediaSession> session_;
+};
+
+}  // namespace zorvel
