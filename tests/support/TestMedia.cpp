@@ -206,6 +206,44 @@ const std::string& TestFolder() {
     return folder.path;
 }
 
+int DecodedMilliseconds(const std::string& path) {
+    gst_init(nullptr, nullptr);
+    GError* failure = nullptr;
+    gst::String uri(gst_filename_to_uri(path.c_str(), &failure));
+    gst::Error error(failure);
+    if (!uri) {
+        throw std::runtime_error("no URI for " + path);
+    }
+    gst::Element sink = gst::Element::SinkRef(gst_parse_bin_from_description(
+        "audioconvert ! audio/x-raw,format=S16LE,rate=44100,channels=2 ! "
+        "fakesink name=counter sync=false signal-handoffs=true",
+        TRUE, nullptr));
+    gst::Element pipeline = gst::Element::SinkRef(gst_element_factory_make("playbin", nullptr));
+    if (!sink || !pipeline) {
+        throw std::runtime_error("cannot decode " + path);
+    }
+    g_object_set(pipeline.get(), "uri", uri.get(), "flags", 0x2, "audio-sink", sink.get(), nullptr);
+    gst::Element counter =
+        gst::Element::TakeRef(gst_bin_get_by_name(GST_BIN_CAST(sink.get()), "counter"));
+    std::uint64_t bytes = 0;
+    g_signal_connect(counter.get(), "handoff",
+                     G_CALLBACK(+[](GstElement*, GstBuffer* buffer, GstPad*, gpointer data) {
+                         *static_cast<std::uint64_t*>(data) += gst_buffer_get_size(buffer);
+                     }),
+                     &bytes);
+    gst::Bus bus = gst::Bus::TakeRef(gst_element_get_bus(pipeline.get()));
+    gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
+    gst::Message done{gst_bus_timed_pop_filtered(
+        bus.get(), 120 * GST_SECOND,
+        static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))};
+    gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+    if (!done || GST_MESSAGE_TYPE(done.get()) != GST_MESSAGE_EOS) {
+        throw std::runtime_error("cannot decode " + path);
+    }
+    const std::uint64_t frames = bytes / 4;
+    return static_cast<int>((frames * 1000 + 22050) / 44100);
+}
+
 std::string TestMedia(const MediaSpec& spec) {
     return MakeMedia(spec, TestFolder());
 }
