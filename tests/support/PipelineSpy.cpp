@@ -88,7 +88,8 @@ std::vector<ElementInfo> PipelineSpy::Elements() const {
 std::vector<std::string> PipelineSpy::Decoders() const {
     std::vector<std::string> decoders;
     for (const ElementInfo& element : Elements()) {
-        if (element.klass.find("Decoder") != std::string::npos) {
+        if (element.klass.find("Decoder") != std::string::npos &&
+            element.klass.find("Bin") == std::string::npos) {
             decoders.push_back(element.factory);
         }
     }

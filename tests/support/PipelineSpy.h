@@ -24,7 +24,7 @@ class PipelineSpy {
     // Every element of the pipeline that holds the last sink; empty when that
     // sink is gone.
     std::vector<ElementInfo> Elements() const;
-    // Factory names of those whose class names a decoder.
+    // Factory names of the decoders among them (decoding bins left out).
     std::vector<std::string> Decoders() const;
 
     struct State;

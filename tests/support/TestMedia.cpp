@@ -36,6 +36,7 @@ std::string FileNameFor(const MediaSpec& spec) {
             return name + ".wav";
         case MediaKind::AviMjpeg:
         case MediaKind::AviMpeg4:
+        case MediaKind::AviVideoOnly:
             return name + "-" + std::to_string(spec.videoWidth) + "x" +
                    std::to_string(spec.videoHeight) + "@" + std::to_string(spec.videoFps) + ".avi";
         default:
@@ -89,16 +90,21 @@ void RunPipeline(const std::string& description) {
 }
 
 void EncodeAvi(const MediaSpec& spec, const std::string& wav, const std::string& out) {
-    const std::string video = spec.kind == MediaKind::AviMjpeg ? "jpegenc" : "avenc_mpeg4";
-    RunPipeline(
-        "filesrc location=\"" + wav + "\" ! wavparse ! audioconvert ! " +
-        "lamemp3enc target=bitrate cbr=true bitrate=" + (spec.sampleRate < 32000 ? "32" : "128") +
-        " ! mpegaudioparse ! queue ! mux. " +
+    const std::string video = spec.kind == MediaKind::AviMpeg4 ? "avenc_mpeg4" : "jpegenc";
+    const std::string bitrate = spec.sampleRate < 32000 ? "32" : "128";
+    std::string description;
+    if (spec.kind != MediaKind::AviVideoOnly) {
+        description = "filesrc location=\"" + wav + "\" ! wavparse ! audioconvert ! " +
+                      "lamemp3enc target=bitrate cbr=true bitrate=" + bitrate +
+                      " ! mpegaudioparse ! queue ! mux. ";
+    }
+    description +=
         "videotestsrc pattern=ball num-buffers=" + std::to_string(spec.seconds * spec.videoFps) +
         " ! video/x-raw,width=" + std::to_string(spec.videoWidth) +
         ",height=" + std::to_string(spec.videoHeight) +
         ",framerate=" + std::to_string(spec.videoFps) + "/1 ! videoconvert ! " + video +
-        " ! queue ! avimux name=mux ! filesink location=\"" + out + "\"");
+        " ! queue ! avimux name=mux ! filesink location=\"" + out + "\"";
+    RunPipeline(description);
 }
 
 struct FolderRemover {
@@ -127,6 +133,8 @@ const char* KindName(MediaKind kind) {
             return "avi-mjpeg";
         case MediaKind::AviMpeg4:
             return "avi-mpeg4";
+        case MediaKind::AviVideoOnly:
+            return "avi-video-only";
     }
     return "unknown";
 }
@@ -183,7 +191,8 @@ std::string MakeMedia(const MediaSpec& spec, const std::string& folder) {
     } else {
         const std::string wav = partial + ".wav";
         WriteToneWav(wav, spec.seconds, spec.sampleRate, spec.channels);
-        if (spec.kind == MediaKind::AviMjpeg || spec.kind == MediaKind::AviMpeg4) {
+        if (spec.kind == MediaKind::AviMjpeg || spec.kind == MediaKind::AviMpeg4 ||
+            spec.kind == MediaKind::AviVideoOnly) {
             EncodeAvi(spec, wav, partial);
         } else {
             EncodeMp3(spec, wav, partial);

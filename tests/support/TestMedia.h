@@ -17,6 +17,7 @@ enum class MediaKind {
     VbrMp3NoHeader,  // variable bit rate, no header frame at all
     AviMjpeg,        // MJPEG video track + MP3 sound
     AviMpeg4,        // MPEG-4 part 2 video track + MP3 sound
+    AviVideoOnly,    // MJPEG video track, no sound
 };
 
 struct MediaSpec {
