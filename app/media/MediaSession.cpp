@@ -28,16 +28,16 @@ constexpr const char* kUnknownError = "Unknown error code";
 // is prepared afresh before it plays, which sounds as promptly as a new one.
 constexpr auto kLongestPromptStand = 30ms;
 
-// playbin's GstPlayFlags: audio, software volume; no video, no subtitles.
+// playbin's GstPlayFlags: audio only; no video, no subtitles, and no volume
+// element of our own (the device never sets a volume; the output keeps its own).
 constexpr guint kPlayAudio = 0x2;
-constexpr guint kPlaySoftVolume = 0x10;
 
 gst::Element MakePlaybin(const std::string& uri, GstElement* audioSink) {
     gst::Element playbin = gst::Element::SinkRef(gst_element_factory_make("playbin", nullptr));
     if (!playbin) {
         throw EMCIDeviceError("Your GStreamer installation is missing a plug-in.");
     }
-    g_object_set(playbin.get(), "uri", uri.c_str(), "flags", kPlayAudio | kPlaySoftVolume,
+    g_object_set(playbin.get(), "uri", uri.c_str(), "flags", kPlayAudio,
                  "audio-sink", audioSink, nullptr);
     SkipPictureDecoders(playbin.get());
     return playbin;
