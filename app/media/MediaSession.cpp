@@ -37,8 +37,8 @@ gst::Element MakePlaybin(const std::string& uri, GstElement* audioSink) {
     if (!playbin) {
         throw EMCIDeviceError("Your GStreamer installation is missing a plug-in.");
     }
-    g_object_set(playbin.get(), "uri", uri.c_str(), "flags", kPlayAudio,
-                 "audio-sink", audioSink, nullptr);
+    g_object_set(playbin.get(), "uri", uri.c_str(), "flags", kPlayAudio, "audio-sink", audioSink,
+                 nullptr);
     SkipPictureDecoders(playbin.get());
     return playbin;
 }
@@ -120,12 +120,37 @@ void MediaSession::RaiseAnyError() {
 
 void MediaSession::TakeBusNews() {
     bus_.Drain();
+    if (std::optional<std::string> error = bus_.TakeError()) {
+        // A stream error ends playback for good; it is kept for the owner,
+        // never raised here.
+        failure_ = error;
+        brokenBy_ = std::move(error);
+        mode_ = MediaMode::Stopped;
+    }
     if (bus_.TakeEndOfStream() && mode_ == MediaMode::Playing) {
         // The device stops at its end by itself.
         mode_ = MediaMode::Stopped;
         atEnd_ = true;
-        Halt();
+        try {
+            Halt();
+        } catch (const EMCIDeviceError& error) {
+            failure_ = error.what();
+        }
     }
+}
+
+void MediaSession::TakeNewsOrFail() {
+    TakeBusNews();
+    // A broken pipeline would only run every wait to its limit.
+    if (brokenBy_) {
+        throw EMCIDeviceError(*brokenBy_);
+    }
+}
+
+std::optional<std::string> MediaSession::TakeFailure() {
+    std::optional<std::string> failure;
+    failure.swap(failure_);
+    return failure;
 }
 
 void MediaSession::ChangeState(GstState state) {
@@ -159,7 +184,7 @@ std::int32_t MediaSession::Position() {
 }
 
 void MediaSession::Seek(std::int32_t position) {
-    TakeBusNews();
+    TakeNewsOrFail();
     const std::int32_t target = position < 0 ? 0 : (position > length_ ? length_ : position);
     SeekAndWait(MsToNanoseconds(target));
     // A seek to the end while paused posts no end of stream: note it here.
@@ -179,7 +204,7 @@ void MediaSession::SeekAndWait(std::int64_t ns) {
 }
 
 void MediaSession::Play() {
-    TakeBusNews();
+    TakeNewsOrFail();
     if (mode_ == MediaMode::Playing) {
         return;
     }
@@ -191,7 +216,7 @@ void MediaSession::Play() {
 }
 
 void MediaSession::Pause() {
-    TakeBusNews();
+    TakeNewsOrFail();
     if (mode_ == MediaMode::Playing) {
         Halt();
         mode_ = MediaMode::Paused;
@@ -207,7 +232,7 @@ void MediaSession::Pause() {
 }
 
 void MediaSession::Stop() {
-    TakeBusNews();
+    TakeNewsOrFail();
     if (mode_ == MediaMode::Playing || mode_ == MediaMode::Paused) {
         Halt();
     }
