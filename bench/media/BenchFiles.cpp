@@ -74,9 +74,8 @@ std::vector<FilePair> LengthPairs() {
     for (const MediaKind kind : {MediaKind::Wav, MediaKind::CbrMp3, MediaKind::VbrMp3Xing,
                                  MediaKind::VbrMp3NoHeader, MediaKind::AviMjpeg}) {
         const std::string name = testing::KindName(kind);
-        pairs.push_back({name,
-                         {name + " 1 min", Make(OneMinute(kind))},
-                         {name + " 3 h 8k mono", Make(ThreeHours(kind))}});
+        pairs.push_back(
+            {name, {"1 min", Make(OneMinute(kind))}, {"3 h 8k mono", Make(ThreeHours(kind))}});
     }
     const std::string oneMinute = Make(OneMinute(MediaKind::VbrMp3NoHeader));
     pairs.push_back({"vbr-mp3-noheader 44.1k",
