@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 // Bad names, made in a folder of their own; each open must fail with the
 // media layer's text and leave the device closed.
 class OpenErrorsTest : public PlayerFixture {
-  protected:
+protected:
     void SetUp() override {
         folder = TestFolder() + "/bad";
         fs::create_directories(folder);

@@ -31,7 +31,7 @@ inline std::string KindTestName(const ::testing::TestParamInfo<MediaKind>& info)
 }
 
 class PlayerFixture : public ::testing::Test {
-  protected:
+protected:
     CaptureSink capture;
     TMediaPlayer player{capture.Factory()};
 

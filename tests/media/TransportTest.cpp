@@ -7,7 +7,7 @@ namespace {
 
 // Pause, stop, seek and close on a WAV, judged by what is rendered.
 class TransportTest : public PlayerFixture {
-  protected:
+protected:
     void SetUp() override { OpenFile(Media(MediaKind::Wav, 4)); }
 
     // Plays from where the device stands for about `ms` of sound.
