@@ -67,9 +67,9 @@ bool IsMpegAudioFile(GstElement* playbin) {
            std::strcmp(name, "application/x-apetag") == 0;
 }
 
-// Special files are refused before GStreamer touches them.
+// Non-regular files are refused before GStreamer touches them.
 gst::Element PlaybinForFile(const std::string& fileName, GstElement* audioSink) {
-    RefuseSpecialFile(fileName);
+    RefuseNonRegularFile(fileName);
     return MakePlaybin(LocalFileUri(fileName), audioSink);
 }
 

@@ -41,10 +41,10 @@ protected:
     }
 
     std::string Media(MediaKind kind, int seconds = 3) {
-        MediaSpec spec;
-        spec.kind = kind;
-        spec.seconds = seconds;
-        return TestMedia(spec);
+        MediaRecipe recipe;
+        recipe.kind = kind;
+        recipe.seconds = seconds;
+        return TestMedia(recipe);
     }
 
     // Waits until the capture holds `seconds` of sound (clear it before the
