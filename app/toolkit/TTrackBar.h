@@ -28,6 +28,9 @@ class TTrackBar final : public QSlider, private SeekBarView {
     int Position() const { return bar_.Position(); }
     void SetPosition(int position) { bar_.SetPosition(position); }
 
+    // Where the thumb is drawn, in the control's coordinates.
+    QRect HandleRect() const;
+
   protected:
     bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -39,7 +42,6 @@ class TTrackBar final : public QSlider, private SeekBarView {
     void OnUserAction(int action);
     void OnDragEnd();
     void ReportUserScroll();
-    QRect HandleRect() const;
     void StopPagingAtCursor();
 
     SeekBar bar_;
