@@ -8,8 +8,8 @@ namespace {
 constexpr int kPollMs = 10;
 }
 
-ModalWatcher::ModalWatcher(Action action, int limitMs)
-    : action_(std::move(action)), remainingPolls_(limitMs / kPollMs) {
+ModalWatcher::ModalWatcher(Action action, const char* kind, int limitMs)
+    : action_(std::move(action)), kind_(kind), remainingPolls_(limitMs / kPollMs) {
     poll_.setInterval(kPollMs);
     QObject::connect(&poll_, &QTimer::timeout, [this] { Poll(); });
     poll_.start();
@@ -21,7 +21,7 @@ void ModalWatcher::Poll() {
         return;
     }
     QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || !modal->isVisible()) {
+    if (modal == nullptr || !modal->isVisible() || !modal->inherits(kind_)) {
         return;
     }
     poll_.stop();

@@ -15,17 +15,19 @@ namespace zorvel::testing {
 
 // Runs `action` on the next modal widget (dialog or error box) once it is
 // shown, from a timer, so it runs inside that widget's own modal loop. The
-// action must close the widget. Gives up after `limitMs`.
+// action must close the widget. Only widgets of `kind` count. Gives up
+// after `limitMs`.
 class ModalWatcher {
   public:
     using Action = std::function<void(QWidget&)>;
-    explicit ModalWatcher(Action action, int limitMs = 10000);
+    explicit ModalWatcher(Action action, const char* kind = "QWidget", int limitMs = 10000);
     bool Seen() const { return seen_; }
 
   private:
     void Poll();
 
     Action action_;
+    const char* kind_;
     QTimer poll_;
     int remainingPolls_;
     bool seen_ = false;
