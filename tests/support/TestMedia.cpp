@@ -1,0 +1,213 @@
+#include "TestMedia.h"
+
+#include <gst/gst.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <numbers>
+#include <stdexcept>
+#include <vector>
+
+#include <unistd.h>
+
+#include "GstHandles.h"
+
+namespace zorvel::testing {
+namespace {
+
+void PutLE(std::ofstream& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+        out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
+    }
+}
+
+std::string FileNameFor(const MediaSpec& spec) {
+    std::string name = std::string(KindName(spec.kind)) + "-" + std::to_string(spec.seconds) +
+                       "s-" + std::to_string(spec.sampleRate) + "-" +
+                       std::to_string(spec.channels) + "ch";
+    switch (spec.kind) {
+        case MediaKind::Wav:
+            return name + ".wav";
+        case MediaKind::AviMjpeg:
+        case MediaKind::AviMpeg4:
+            return name + "-" + std::to_string(spec.videoWidth) + "x" +
+                   std::to_string(spec.videoHeight) + "@" + std::to_string(spec.videoFps) + ".avi";
+        default:
+            return name + ".mp3";
+    }
+}
+
+void Run(const std::string& command) {
+    if (std::system(command.c_str()) != 0) {
+        throw std::runtime_error("media generator failed: " + command);
+    }
+}
+
+void EncodeMp3(const MediaSpec& spec, const std::string& wav, const std::string& out) {
+    const bool low = spec.sampleRate < 32000;
+    std::string options;
+    switch (spec.kind) {
+        case MediaKind::CbrMp3:
+            options = low ? "-b 32" : "-b 128";
+            break;
+        case MediaKind::CbrMp3NoHeader:
+            options = low ? "-t -b 32" : "-t -b 128";
+            break;
+        case MediaKind::VbrMp3Xing:
+            options = "-V 4";
+            break;
+        default:
+            options = "-t -V 4";
+            break;
+    }
+    Run("lame --quiet " + options + " '" + wav + "' '" + out + "'");
+}
+
+void RunPipeline(const std::string& description) {
+    gst_init(nullptr, nullptr);
+    GError* failure = nullptr;
+    gst::Element pipeline = gst::Element::SinkRef(gst_parse_launch(description.c_str(), &failure));
+    gst::Error error(failure);
+    if (!pipeline || error) {
+        throw std::runtime_error("cannot build " + description);
+    }
+    gst::Bus bus = gst::Bus::TakeRef(gst_element_get_bus(pipeline.get()));
+    gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
+    gst::Message done{gst_bus_timed_pop_filtered(
+        bus.get(), 30 * 60 * GST_SECOND,
+        static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))};
+    gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+    if (!done || GST_MESSAGE_TYPE(done.get()) != GST_MESSAGE_EOS) {
+        throw std::runtime_error("media generator failed: " + description);
+    }
+}
+
+void EncodeAvi(const MediaSpec& spec, const std::string& wav, const std::string& out) {
+    const std::string video = spec.kind == MediaKind::AviMjpeg ? "jpegenc" : "avenc_mpeg4";
+    RunPipeline(
+        "filesrc location=\"" + wav + "\" ! wavparse ! audioconvert ! " +
+        "lamemp3enc target=bitrate cbr=true bitrate=" + (spec.sampleRate < 32000 ? "32" : "128") +
+        " ! mpegaudioparse ! queue ! mux. " +
+        "videotestsrc pattern=ball num-buffers=" + std::to_string(spec.seconds * spec.videoFps) +
+        " ! video/x-raw,width=" + std::to_string(spec.videoWidth) +
+        ",height=" + std::to_string(spec.videoHeight) +
+        ",framerate=" + std::to_string(spec.videoFps) + "/1 ! videoconvert ! " + video +
+        " ! queue ! avimux name=mux ! filesink location=\"" + out + "\"");
+}
+
+struct FolderRemover {
+    std::string path;
+    ~FolderRemover() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+}  // namespace
+
+const char* KindName(MediaKind kind) {
+    switch (kind) {
+        case MediaKind::Wav:
+            return "wav";
+        case MediaKind::CbrMp3:
+            return "cbr-mp3";
+        case MediaKind::CbrMp3NoHeader:
+            return "cbr-mp3-noheader";
+        case MediaKind::VbrMp3Xing:
+            return "vbr-mp3-xing";
+        case MediaKind::VbrMp3NoHeader:
+            return "vbr-mp3-noheader";
+        case MediaKind::AviMjpeg:
+            return "avi-mjpeg";
+        case MediaKind::AviMpeg4:
+            return "avi-mpeg4";
+    }
+    return "unknown";
+}
+
+void WriteToneWav(const std::string& path, int seconds, int sampleRate, int channels) {
+    std::ofstream out(path, std::ios::binary);
+    const auto frames =
+        static_cast<std::uint32_t>(seconds) * static_cast<std::uint32_t>(sampleRate);
+    const auto blockAlign = static_cast<std::uint32_t>(channels) * 2;
+    const std::uint32_t dataBytes = frames * blockAlign;
+    out.write("RIFF", 4);
+    PutLE(out, 36 + dataBytes, 4);
+    out.write("WAVEfmt ", 8);
+    PutLE(out, 16, 4);
+    PutLE(out, 1, 2);
+    PutLE(out, static_cast<std::uint32_t>(channels), 2);
+    PutLE(out, static_cast<std::uint32_t>(sampleRate), 4);
+    PutLE(out, static_cast<std::uint32_t>(sampleRate) * blockAlign, 4);
+    PutLE(out, blockAlign, 2);
+    PutLE(out, 16, 2);
+    out.write("data", 4);
+    PutLE(out, dataBytes, 4);
+    // Phase-continuous, so no click marks the change of second.
+    double phase = 0.0;
+    std::vector<char> second(static_cast<std::size_t>(sampleRate) * blockAlign);
+    for (int s = 0; s < seconds; ++s) {
+        const double step = 2.0 * std::numbers::pi * ToneAt(s) / sampleRate;
+        std::size_t at = 0;
+        for (int i = 0; i < sampleRate; ++i) {
+            const auto value = static_cast<std::int16_t>(std::lround(12000.0 * std::sin(phase)));
+            phase = std::fmod(phase + step, 2.0 * std::numbers::pi);
+            for (int c = 0; c < channels; ++c) {
+                const auto bits = static_cast<std::uint16_t>(value);
+                second[at++] = static_cast<char>(bits & 0xFF);
+                second[at++] = static_cast<char>(bits >> 8);
+            }
+        }
+        out.write(second.data(), static_cast<std::streamsize>(second.size()));
+    }
+    if (!out) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+std::string MakeMedia(const MediaSpec& spec, const std::string& folder) {
+    const std::string path = folder + "/" + FileNameFor(spec);
+    if (std::filesystem::exists(path)) {
+        return path;
+    }
+    // Made under a temporary name, so an interrupted run leaves no half file.
+    const std::string partial = path + ".part" + std::to_string(getpid());
+    if (spec.kind == MediaKind::Wav) {
+        WriteToneWav(partial, spec.seconds, spec.sampleRate, spec.channels);
+    } else {
+        const std::string wav = partial + ".wav";
+        WriteToneWav(wav, spec.seconds, spec.sampleRate, spec.channels);
+        if (spec.kind == MediaKind::AviMjpeg || spec.kind == MediaKind::AviMpeg4) {
+            EncodeAvi(spec, wav, partial);
+        } else {
+            EncodeMp3(spec, wav, partial);
+        }
+        std::filesystem::remove(wav);
+    }
+    std::filesystem::rename(partial, path);
+    return path;
+}
+
+const std::string& TestFolder() {
+    static const FolderRemover folder{[] {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "zorvel-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot make a temp folder");
+        }
+        return pattern;
+    }()};
+    return folder.path;
+}
+
+std::string TestMedia(const MediaSpec& spec) {
+    return MakeMedia(spec, TestFolder());
+}
+
+}  // namespace zorvel::testing
