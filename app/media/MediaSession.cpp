@@ -236,11 +236,11 @@ void MediaSession::PrepareAfresh() {
     if (!gst_element_query_position(pipeline_.get(), GST_FORMAT_TIME, &position) || position < 0) {
         position = 0;
     }
-    ChangeState(GST_STATE_READY);
-    ChangeState(GST_STATE_PAUSED);
-    if (position > 0) {
-        SeekAndWait(position);
-    }
+    // Only the output is reopened: the demuxer and parser keep their index,
+    // so a long file need not be scanned again. The flushing seek refills it.
+    gst_element_set_state(audioSink_.get(), GST_STATE_READY);
+    gst_element_set_state(audioSink_.get(), GST_STATE_PAUSED);
+    SeekAndWait(position);
 }
 
 }  // namespace zorvel

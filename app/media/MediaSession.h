@@ -45,7 +45,7 @@ class MediaSession {
     void SeekAndWait(std::int64_t ns);
     void Halt();  // to PAUSED, waiting
     void StartPlaying();
-    void PrepareAfresh();              // READY and back to where it stood
+    void PrepareAfresh();              // a new output stream, at the same position
     void ChangeState(GstState state);  // and wait until done
     void RaiseAnyError();
     std::int64_t QueryLength(const std::string& fileName);
