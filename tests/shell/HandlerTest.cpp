@@ -94,6 +94,8 @@ TEST(OpenDialogFilterTest, PairsTheFilterStringCharacterForCharacter) {
 }
 
 TEST_F(HandlerTest, AnErrorBoxEndsADragInProgress) {
+    // Only the user's scrolls may move the bar here.
+    form->Timer1->SetEnabled(false);
     form->tb->Bar().SetMax(1);
     int notifications = 0;
     form->tb->Bar().OnChange = [&] {
