@@ -27,7 +27,7 @@ QString ExpectedCaption() {
 // The state a failed OPEN leaves: loaded, but the device is closed, so
 // every handler that reaches the device fails with its error.
 class HandlerTest : public FormTest {
-  protected:
+protected:
     void SetUp() override {
         FormTest::SetUp();
         FileLoaded = true;
