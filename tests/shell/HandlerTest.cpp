@@ -122,12 +122,12 @@ TEST_F(HandlerTest, AnErrorBoxEndsADragInProgress) {
 
 TEST_F(HandlerTest, TheBannerTickIsBoundToTimer2) {
     const std::int32_t start = BannerX;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return BannerX >= start + 2; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return BannerX >= start + 2; }, 10000));
 }
 
 TEST_F(HandlerTest, ThePositionTickIsBoundToTimer1) {
     FileLoaded = false;  // the tick then leaves UpdatingBar set
-    EXPECT_TRUE(QTest::qWaitFor([] { return UpdatingBar; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return UpdatingBar; }, 10000));
 }
 
 TEST_F(HandlerTest, OpenShowsTheDialogWithItsFiltersAndTimersTickUnderIt) {

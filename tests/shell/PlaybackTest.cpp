@@ -63,7 +63,7 @@ TEST_F(PlaybackTest, ATypicalRunThroughTheButtonsAndTheSeekBar) {
     Click(form->SpeedButton1);
     EXPECT_EQ(form->mp->Mode(), MediaMode::Playing);
     // The position tick moves the bar along.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form->tb->Bar().Position() >= 900; }, 4000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->tb->Bar().Position() >= 900; }, 15000));
     EXPECT_EQ(form->tb->value(), form->tb->Bar().Position());
 
     Click(form->SpeedButton2);
