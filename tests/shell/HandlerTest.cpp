@@ -38,6 +38,7 @@ protected:
 
 struct BindingCase {
     const char* name;
+    friend void PrintTo(const BindingCase& c, std::ostream* os) { *os << c.name; }
     std::function<void(TForm1&)> trigger;
 };
 

@@ -11,6 +11,7 @@ namespace {
 
 struct HintCase {
     const char* name;
+    friend void PrintTo(const HintCase& c, std::ostream* os) { *os << c.name; }
     const char* hint;  // UTF-8
     std::function<QWidget*(TForm1&)> control;
 };

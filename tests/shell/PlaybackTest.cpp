@@ -99,6 +99,7 @@ TEST_F(PlaybackTest, ATypicalRunThroughTheButtonsAndTheSeekBar) {
 
 struct ExitCase {
     const char* name;
+    friend void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
     std::function<void(TForm1&)> close;
 };
 

@@ -64,6 +64,7 @@ TEST_F(TrackBarTest, ProgramWritesRaiseOnlyOnChangeAndMoveTheSliderSilently) {
 
 struct KeyCase {
     const char* name;
+    friend void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
     Qt::Key key;
     int start;
     int expected;
@@ -93,6 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, TrackBarKeyTest,
 
 struct ChannelCase {
     const char* name;
+    friend void PrintTo(const ChannelCase& c, std::ostream* os) { *os << c.name; }
     int start;
     bool rightOfThumb;
     int expected;

@@ -51,6 +51,7 @@ struct ButtonCase {
     int left;
     QRgb transparent;  // the bitmap's bottom-left colour
     std::function<TSpeedButton*(TForm1&)> button;
+    friend void PrintTo(const ButtonCase& c, std::ostream* os) { *os << c.hint; }
 };
 
 class ButtonTest : public FormTest, public ::testing::WithParamInterface<ButtonCase> {};
@@ -160,6 +161,9 @@ TEST(FormLayoutTest, HoldsExactlyTheElevenFieldsInTheirOrder) {
 
 struct ResizeCase {
     QSize client;
+    friend void PrintTo(const ResizeCase& c, std::ostream* os) {
+        *os << c.client.width() << "x" << c.client.height();
+    }
 };
 
 class ResizeTest : public FormTest, public ::testing::WithParamInterface<ResizeCase> {};
