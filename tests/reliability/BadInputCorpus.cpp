@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 #include <stdexcept>
+#include <tuple>
 
 #include "Mutator.h"
 
@@ -76,6 +77,7 @@ class CorpusBuilder {
         for (const auto& file : good_) {
             AddDamagedCopies(file);
         }
+        AddAbsurdWavFormats();
         AddUnreadable();
         AddOddNames();
         AddUrlNames();
@@ -140,6 +142,26 @@ class CorpusBuilder {
         std::fill_n(headerless.begin(), clearTo, static_cast<unsigned char>(0));
         Add("header_zeroed_" + stem, Write("nohead-" + stem + ext, headerless).string(),
             Expect::kEither);
+    }
+
+    // A WAV whose header claims an absurd sample rate: converting that to the
+    // output's rate made the resampler ask for gigabytes and abort the process.
+    void AddAbsurdWavFormats() {
+        const Bytes original = ReadAll(Find(good_, "wav").path);
+        constexpr std::size_t kChannelsOffset = 22;
+        constexpr std::size_t kSampleRateOffset = 24;
+        const std::vector<std::tuple<std::string, std::size_t, std::uint32_t, std::size_t>> cases =
+            {{"wav_sample_rate_2147483647", kSampleRateOffset, 0x7FFFFFFFu, 4},
+             {"wav_sample_rate_4000000", kSampleRateOffset, 4000000u, 4},
+             {"wav_sample_rate_1", kSampleRateOffset, 1u, 4},
+             {"wav_channels_65535", kChannelsOffset, 0xFFFFu, 2}};
+        for (const auto& [label, offset, value, width] : cases) {
+            Bytes bytes = original;
+            for (std::size_t i = 0; i < width; ++i) {
+                bytes[offset + i] = static_cast<unsigned char>((value >> (8 * i)) & 0xFFu);
+            }
+            Add(label, Write(label + ".wav", bytes).string(), Expect::kEither);
+        }
     }
 
     void AddUnreadable() {

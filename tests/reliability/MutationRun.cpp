@@ -78,6 +78,10 @@ struct Done {
     std::string reproducedAlone;  // for crashes and hangs
 };
 
+// An open that keeps the window frozen this long is worth a look, though
+// it is no failure.
+constexpr long kSlowMs = 2000;
+
 bool IsProblem(MutantEnding ending) {
     return ending != MutantEnding::kPlayed && ending != MutantEnding::kRefused;
 }
@@ -245,6 +249,14 @@ class Campaign {
                             done.reproducedAlone.empty()
                                 ? ""
                                 : (" [alone: " + done.reproducedAlone + "]").c_str());
+            }
+        }
+        for (std::size_t i = 0; i < done_.size(); ++i) {
+            const auto& done = done_[i];
+            if (done.ran && !IsProblem(done.result.ending) && done.result.milliseconds >= kSlowMs) {
+                std::printf("SLOW mutant %zu (%s, %s): %s after %ld ms: %s\n", i, done.kind.c_str(),
+                            done.description.c_str(), EndingName(done.result.ending),
+                            done.result.milliseconds, done.result.detail.c_str());
             }
         }
         for (const auto& line : unusable_) {
