@@ -24,6 +24,11 @@ constexpr auto kChangeLimit = 5000ms;
 
 constexpr const char* kUnknownError = "Unknown error code";
 
+// A sound server's stream that stood prerolled delays its first sound by about
+// the time it stood (PulseAudio does). A pipeline that stood longer than this
+// is prepared afresh before it plays, which sounds as promptly as a new one.
+constexpr auto kLongestPromptStand = 30ms;
+
 // playbin's GstPlayFlags: audio, software volume; no video, no subtitles.
 constexpr guint kPlayAudio = 0x2;
 constexpr guint kPlaySoftVolume = 0x10;
@@ -92,6 +97,7 @@ MediaSession::MediaSession(const std::string& fileName, gst::Element audioSink)
         throw EMCIDeviceError(bus_.TakeError().value_or(kUnknownError));
     }
     RaiseAnyError();
+    standingSince_ = std::chrono::steady_clock::now();
     length_ = NanosecondsToMs(QueryLength(fileName));
     atEnd_ = bus_.TakeEndOfStream() && length_ == 0;
 }
@@ -120,7 +126,7 @@ void MediaSession::TakeBusNews() {
         // The device stops at its end by itself.
         mode_ = MediaMode::Stopped;
         atEnd_ = true;
-        ChangeState(GST_STATE_PAUSED);
+        Halt();
     }
 }
 
@@ -157,9 +163,14 @@ std::int32_t MediaSession::Position() {
 void MediaSession::Seek(std::int32_t position) {
     TakeBusNews();
     const std::int32_t target = position < 0 ? 0 : (position > length_ ? length_ : position);
+    SeekAndWait(MsToNanoseconds(target));
+    // A seek to the end while paused posts no end of stream: note it here.
+    atEnd_ = target == length_;
+}
+
+void MediaSession::SeekAndWait(std::int64_t ns) {
     const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
-    if (!gst_element_seek_simple(pipeline_.get(), GST_FORMAT_TIME, flags,
-                                 MsToNanoseconds(target))) {
+    if (!gst_element_seek_simple(pipeline_.get(), GST_FORMAT_TIME, flags, ns)) {
         RaiseAnyError();
         throw EMCIDeviceError(kUnknownError);
     }
@@ -167,8 +178,6 @@ void MediaSession::Seek(std::int32_t position) {
         bus_.Drain();
         throw EMCIDeviceError(bus_.TakeError().value_or(kUnknownError));
     }
-    // A seek to the end while paused posts no end of stream: note it here.
-    atEnd_ = target == length_;
 }
 
 void MediaSession::Play() {
@@ -180,35 +189,60 @@ void MediaSession::Play() {
         Seek(0);
     }
     atEnd_ = false;
-    mode_ = MediaMode::Playing;
-    if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-        mode_ = MediaMode::Stopped;
-        bus_.Drain();
-        throw EMCIDeviceError(bus_.TakeError().value_or(kUnknownError));
-    }
+    StartPlaying();
 }
 
 void MediaSession::Pause() {
     TakeBusNews();
     if (mode_ == MediaMode::Playing) {
-        ChangeState(GST_STATE_PAUSED);
+        Halt();
         mode_ = MediaMode::Paused;
     } else if (mode_ == MediaMode::Paused) {
-        if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        try {
+            StartPlaying();
+        } catch (const EMCIDeviceError&) {
+            // A failed resume plays afresh, as PLAY would.
             mode_ = MediaMode::Stopped;
             Play();
-            return;
         }
-        mode_ = MediaMode::Playing;
     }
 }
 
 void MediaSession::Stop() {
     TakeBusNews();
     if (mode_ == MediaMode::Playing || mode_ == MediaMode::Paused) {
-        ChangeState(GST_STATE_PAUSED);
+        Halt();
     }
     mode_ = MediaMode::Stopped;
+}
+
+void MediaSession::Halt() {
+    ChangeState(GST_STATE_PAUSED);
+    standingSince_ = std::chrono::steady_clock::now();
+}
+
+void MediaSession::StartPlaying() {
+    if (std::chrono::steady_clock::now() - standingSince_ > kLongestPromptStand) {
+        PrepareAfresh();
+    }
+    if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        mode_ = MediaMode::Stopped;
+        bus_.Drain();
+        throw EMCIDeviceError(bus_.TakeError().value_or(kUnknownError));
+    }
+    mode_ = MediaMode::Playing;
+}
+
+void MediaSession::PrepareAfresh() {
+    gint64 position = 0;
+    if (!gst_element_query_position(pipeline_.get(), GST_FORMAT_TIME, &position) || position < 0) {
+        position = 0;
+    }
+    ChangeState(GST_STATE_READY);
+    ChangeState(GST_STATE_PAUSED);
+    if (position > 0) {
+        SeekAndWait(position);
+    }
 }
 
 }  // namespace zorvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -40,7 +41,11 @@ class MediaSession {
     void Stop();
 
   private:
-    void TakeBusNews();                // end of stream and errors seen on the bus
+    void TakeBusNews();  // end of stream and errors seen on the bus
+    void SeekAndWait(std::int64_t ns);
+    void Halt();  // to PAUSED, waiting
+    void StartPlaying();
+    void PrepareAfresh();              // READY and back to where it stood
     void ChangeState(GstState state);  // and wait until done
     void RaiseAnyError();
     std::int64_t QueryLength(const std::string& fileName);
@@ -51,6 +56,7 @@ class MediaSession {
     std::int32_t length_ = 0;
     MediaMode mode_ = MediaMode::Stopped;
     bool atEnd_ = false;
+    std::chrono::steady_clock::time_point standingSince_;  // last time it stopped playing
 };
 
 }  // namespace zorvel

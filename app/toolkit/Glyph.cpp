@@ -1,0 +1,37 @@
+#include "Glyph.h"
+
+#include <QBitmap>
+#include <QImage>
+
+namespace zorvel {
+
+namespace {
+
+QPixmap Picture(const QImage& bitmap, int index, int width) {
+    return QPixmap::fromImage(bitmap.copy(index * width, 0, width, bitmap.height()));
+}
+
+}  // namespace
+
+Glyph LoadGlyph(const QString& source, int pictureCount) {
+    QImage bitmap(source);
+    if (bitmap.isNull() || pictureCount < 1) {
+        return {};
+    }
+    bitmap = bitmap.convertToFormat(QImage::Format_ARGB32);
+    const QRgb transparent = bitmap.pixel(0, bitmap.height() - 1);
+    for (int y = 0; y < bitmap.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(bitmap.scanLine(y));
+        for (int x = 0; x < bitmap.width(); ++x) {
+            if (line[x] == transparent) {
+                line[x] = qRgba(0, 0, 0, 0);
+            }
+        }
+    }
+    const int width = bitmap.width() / pictureCount;
+    Glyph glyph{Picture(bitmap, 0, width), {}};
+    glyph.disabled = pictureCount > 1 ? Picture(bitmap, 1, width) : glyph.normal;
+    return glyph;
+}
+
+}  // namespace zorvel

@@ -1,0 +1,31 @@
+#include "HintStyle.h"
+
+#include <QHelpEvent>
+#include <QToolTip>
+#include <QWidget>
+
+namespace zorvel {
+
+int HintStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                         QStyleHintReturn* returnData) const {
+    if (hint == SH_ToolTip_WakeUpDelay) {
+        return kHintShowDelayMs;
+    }
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+bool ShowHint(QWidget& control, const QEvent& event) {
+    if (event.type() != QEvent::ToolTip) {
+        return false;
+    }
+    const auto& help = static_cast<const QHelpEvent&>(event);
+    if (control.toolTip().isEmpty()) {
+        QToolTip::hideText();
+    } else {
+        QToolTip::showText(help.globalPos(), control.toolTip(), &control, QRect(),
+                           kHintHideDelayMs);
+    }
+    return true;
+}
+
+}  // namespace zorvel

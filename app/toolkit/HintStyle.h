@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QProxyStyle>
+
+namespace zorvel {
+
+// The hint timing of the program's controls: a hint shows after the mouse
+// has rested 500 ms and hides after 2500 ms.
+inline constexpr int kHintShowDelayMs = 500;
+inline constexpr int kHintHideDelayMs = 2500;
+
+class HintStyle final : public QProxyStyle {
+  public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override;
+};
+
+// Shows a control's hint for the hint time; true when the event was taken.
+bool ShowHint(QWidget& control, const QEvent& event);
+
+}  // namespace zorvel

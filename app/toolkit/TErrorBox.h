@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ErrorBox.h"
+
+namespace zorvel {
+
+// The modal error box: error icon, the application's title as caption.
+class TErrorBox final : public ErrorBox {
+  public:
+    explicit TErrorBox(const std::string& caption) : caption_(caption) {}
+    void Show(const std::string& message) override;
+
+  private:
+    const std::string& caption_;
+};
+
+}  // namespace zorvel

@@ -1,0 +1,60 @@
+#include "TForm.h"
+
+#include <QCloseEvent>
+#include <QPainter>
+#include <QVariant>
+
+#include "CentreAnchor.h"
+
+namespace zorvel {
+
+TForm::TForm(QWidget* parent) : QWidget(parent), canvas_(*this) {}
+
+void TForm::ApplyDescription() {
+    ApplyPosition();
+    ApplyBorderIcons();
+    ApplyAnchors();
+}
+
+void TForm::ApplyPosition() {
+    const QVariant left = property("Left");
+    const QVariant top = property("Top");
+    if (left.isValid() && top.isValid()) {
+        move(left.toInt(), top.toInt());
+    }
+}
+
+void TForm::ApplyBorderIcons() {
+    const QVariant icons = property("BorderIcons");
+    if (!icons.isValid() || !icons.toString().isEmpty()) {
+        return;
+    }
+    // A title and a sizeable frame, but no system menu, minimise, maximise
+    // or close button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+}
+
+void TForm::ApplyAnchors() {
+    const auto controls = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* control : controls) {
+        if (control->property("Anchors").toString() == QStringLiteral("none")) {
+            new CentreAnchor(*control);
+        }
+    }
+}
+
+void TForm::Close() {
+    close();
+}
+
+void TForm::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    canvas_.Paint(painter, event->rect());
+}
+
+void TForm::closeEvent(QCloseEvent* event) {
+    event->accept();
+    emit Closed();
+}
+
+}  // namespace zorvel

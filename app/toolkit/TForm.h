@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+
+#include "TCanvas.h"
+#include "Window.h"
+
+namespace zorvel {
+
+// A top-level window made from a stored description. The description's
+// form-level settings that Qt has no property for are dynamic properties:
+// "Left" and "Top" (frame position), "BorderIcons" (empty: no caption-bar
+// buttons), and "Anchors" = "none" on a control that keeps its centre's
+// proportional place when the window is resized.
+class TForm : public QWidget, public Window {
+    Q_OBJECT
+
+  public:
+    explicit TForm(QWidget* parent = nullptr);
+
+    TCanvas& Canvas() { return canvas_; }
+    // Closes the window; the main window's closing ends the program.
+    void Close() override;
+
+  signals:
+    void Closed();
+
+  protected:
+    // Called once the description has been loaded into the window.
+    void ApplyDescription();
+
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void ApplyPosition();
+    void ApplyBorderIcons();
+    void ApplyAnchors();
+
+    TCanvas canvas_;
+};
+
+}  // namespace zorvel

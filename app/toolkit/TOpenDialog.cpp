@@ -1,0 +1,42 @@
+#include "TOpenDialog.h"
+
+#include <QFile>
+#include <QFileDialog>
+
+namespace zorvel {
+
+QStringList TOpenDialog::NameFilters(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList lines;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        lines << parts[i] + QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')');
+    }
+    return lines;
+}
+
+bool TOpenDialog::Execute() {
+    QFileDialog dialog(owner_);
+    // Qt's own dialog: the desktop's native ones refuse names that do not
+    // exist in open mode.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The list shows each filter's description only, as written.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setSizeGripEnabled(true);
+    const QStringList filters = NameFilters(filter_);
+    dialog.setNameFilters(filters);
+    if (!filters.isEmpty()) {
+        dialog.selectNameFilter(filters.first());
+    }
+    if (!fileName_.empty()) {
+        dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(fileName_)));
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return false;
+    }
+    fileName_ = QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
+    return true;
+}
+
+}  // namespace zorvel
