@@ -2,8 +2,10 @@
 
 #include <QCloseEvent>
 #include <QPainter>
+#include <QShowEvent>
 #include <QVariant>
 
+#include "CaptionButtons.h"
 #include "CentreAnchor.h"
 
 namespace zorvel {
@@ -50,6 +52,18 @@ void TForm::Close() {
 void TForm::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     canvas_.Paint(painter, event->rect());
+}
+
+void TForm::showEvent(QShowEvent* event) {
+    // Qt writes its own hints as it maps the window, so ours follow once the
+    // mapping is done; the window manager re-frames the window on the change.
+    if (!event->spontaneous() && windowFlags().testFlag(Qt::CustomizeWindowHint) &&
+        !windowFlags().testAnyFlags(Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)) {
+        QMetaObject::invokeMethod(
+            this, [this] { RemoveCaptionButtons(*this); }, Qt::QueuedConnection);
+    }
+    QWidget::showEvent(event);
 }
 
 void TForm::closeEvent(QCloseEvent* event) {

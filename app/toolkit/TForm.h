@@ -31,6 +31,7 @@ class TForm : public QWidget, public Window {
 
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void ApplyPosition();
