@@ -3,11 +3,9 @@
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 
-#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
-#include <numbers>
 
 #include "GstHandles.h"
 
@@ -107,52 +105,6 @@ bool CaptureSink::WaitForFrames(std::size_t frames, std::chrono::milliseconds li
 int CaptureSink::LiveSinks() const {
     std::lock_guard lock(state_->mutex);
     return state_->liveSinks;
-}
-
-int DominantFrequency(const std::vector<std::int16_t>& samples, std::size_t firstFrame,
-                      std::size_t frameCount, int sampleRate, int channels) {
-    const auto stride = static_cast<std::size_t>(channels);
-    if ((firstFrame + frameCount) * stride > samples.size() || frameCount == 0) {
-        return 0;
-    }
-    if (Loudness(samples, firstFrame, frameCount, channels) < 100.0) {
-        return 0;
-    }
-    int best = 0;
-    double bestPower = 0.0;
-    // Goertzel at each candidate frequency.
-    for (int frequency = 50; frequency <= 8000; frequency += 10) {
-        const double coefficient = 2.0 * std::cos(2.0 * std::numbers::pi * frequency / sampleRate);
-        double previous = 0.0;
-        double beforePrevious = 0.0;
-        for (std::size_t i = 0; i < frameCount; ++i) {
-            const double current =
-                samples[(firstFrame + i) * stride] + coefficient * previous - beforePrevious;
-            beforePrevious = previous;
-            previous = current;
-        }
-        const double power = previous * previous + beforePrevious * beforePrevious -
-                             coefficient * previous * beforePrevious;
-        if (power > bestPower) {
-            bestPower = power;
-            best = frequency;
-        }
-    }
-    return best;
-}
-
-double Loudness(const std::vector<std::int16_t>& samples, std::size_t firstFrame,
-                std::size_t frameCount, int channels) {
-    const auto stride = static_cast<std::size_t>(channels);
-    if ((firstFrame + frameCount) * stride > samples.size() || frameCount == 0) {
-        return 0.0;
-    }
-    double sum = 0.0;
-    for (std::size_t i = 0; i < frameCount; ++i) {
-        const double value = samples[(firstFrame + i) * stride];
-        sum += value * value;
-    }
-    return std::sqrt(sum / static_cast<double>(frameCount));
 }
 
 AudioSinkFactory RealTimeSink() {

@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "TMediaPlayer.h"
+#include "ToneAnalysis.h"
 
 namespace zorvel::testing {
-
-inline constexpr int kCaptureRate = 44100;
-inline constexpr int kCaptureChannels = 2;
 
 // Each element the factory makes is an appsink (S16LE, 44100 Hz, 2 channels,
 // clocked like a real output) that adds what it renders to this capture. The
@@ -37,16 +35,6 @@ class CaptureSink {
   private:
     std::shared_ptr<State> state_;
 };
-
-// The strongest frequency (10 Hz steps, 50..8000 Hz) in frames [first, first+count)
-// of interleaved stereo S16 samples, from the left channel; 0 for silence.
-int DominantFrequency(const std::vector<std::int16_t>& samples, std::size_t firstFrame,
-                      std::size_t frameCount, int sampleRate = kCaptureRate,
-                      int channels = kCaptureChannels);
-
-// Root mean square level (0..32768) of those frames.
-double Loudness(const std::vector<std::int16_t>& samples, std::size_t firstFrame,
-                std::size_t frameCount, int channels = kCaptureChannels);
 
 // A fakesink that renders in real time and keeps nothing.
 AudioSinkFactory RealTimeSink();

@@ -36,6 +36,7 @@ std::string FileNameFor(const MediaSpec& spec) {
             return name + ".wav";
         case MediaKind::AviMjpeg:
         case MediaKind::AviMpeg4:
+        case MediaKind::AviVideoOnly:
             return name + "-" + std::to_string(spec.videoWidth) + "x" +
                    std::to_string(spec.videoHeight) + "@" + std::to_string(spec.videoFps) + ".avi";
         default:
@@ -89,16 +90,21 @@ void RunPipeline(const std::string& description) {
 }
 
 void EncodeAvi(const MediaSpec& spec, const std::string& wav, const std::string& out) {
-    const std::string video = spec.kind == MediaKind::AviMjpeg ? "jpegenc" : "avenc_mpeg4";
-    RunPipeline(
-        "filesrc location=\"" + wav + "\" ! wavparse ! audioconvert ! " +
-        "lamemp3enc target=bitrate cbr=true bitrate=" + (spec.sampleRate < 32000 ? "32" : "128") +
-        " ! mpegaudioparse ! queue ! mux. " +
+    const std::string video = spec.kind == MediaKind::AviMpeg4 ? "avenc_mpeg4" : "jpegenc";
+    const std::string bitrate = spec.sampleRate < 32000 ? "32" : "128";
+    std::string description;
+    if (spec.kind != MediaKind::AviVideoOnly) {
+        description = "filesrc location=\"" + wav + "\" ! wavparse ! audioconvert ! " +
+                      "lamemp3enc target=bitrate cbr=true bitrate=" + bitrate +
+                      " ! mpegaudioparse ! queue ! mux. ";
+    }
+    description +=
         "videotestsrc pattern=ball num-buffers=" + std::to_string(spec.seconds * spec.videoFps) +
         " ! video/x-raw,width=" + std::to_string(spec.videoWidth) +
         ",height=" + std::to_string(spec.videoHeight) +
         ",framerate=" + std::to_string(spec.videoFps) + "/1 ! videoconvert ! " + video +
-        " ! queue ! avimux name=mux ! filesink location=\"" + out + "\"");
+        " ! queue ! avimux name=mux ! filesink location=\"" + out + "\"";
+    RunPipeline(description);
 }
 
 struct FolderRemover {
@@ -127,6 +133,8 @@ const char* KindName(MediaKind kind) {
             return "avi-mjpeg";
         case MediaKind::AviMpeg4:
             return "avi-mpeg4";
+        case MediaKind::AviVideoOnly:
+            return "avi-video-only";
     }
     return "unknown";
 }
@@ -183,7 +191,8 @@ std::string MakeMedia(const MediaSpec& spec, const std::string& folder) {
     } else {
         const std::string wav = partial + ".wav";
         WriteToneWav(wav, spec.seconds, spec.sampleRate, spec.channels);
-        if (spec.kind == MediaKind::AviMjpeg || spec.kind == MediaKind::AviMpeg4) {
+        if (spec.kind == MediaKind::AviMjpeg || spec.kind == MediaKind::AviMpeg4 ||
+            spec.kind == MediaKind::AviVideoOnly) {
             EncodeAvi(spec, wav, partial);
         } else {
             EncodeMp3(spec, wav, partial);
@@ -204,6 +213,44 @@ const std::string& TestFolder() {
         return pattern;
     }()};
     return folder.path;
+}
+
+int DecodedMilliseconds(const std::string& path) {
+    gst_init(nullptr, nullptr);
+    GError* failure = nullptr;
+    gst::String uri(gst_filename_to_uri(path.c_str(), &failure));
+    gst::Error error(failure);
+    if (!uri) {
+        throw std::runtime_error("no URI for " + path);
+    }
+    gst::Element sink = gst::Element::SinkRef(gst_parse_bin_from_description(
+        "audioconvert ! audio/x-raw,format=S16LE,rate=44100,channels=2 ! "
+        "fakesink name=counter sync=false signal-handoffs=true",
+        TRUE, nullptr));
+    gst::Element pipeline = gst::Element::SinkRef(gst_element_factory_make("playbin", nullptr));
+    if (!sink || !pipeline) {
+        throw std::runtime_error("cannot decode " + path);
+    }
+    g_object_set(pipeline.get(), "uri", uri.get(), "flags", 0x2, "audio-sink", sink.get(), nullptr);
+    gst::Element counter =
+        gst::Element::TakeRef(gst_bin_get_by_name(GST_BIN_CAST(sink.get()), "counter"));
+    std::uint64_t bytes = 0;
+    g_signal_connect(counter.get(), "handoff",
+                     G_CALLBACK(+[](GstElement*, GstBuffer* buffer, GstPad*, gpointer data) {
+                         *static_cast<std::uint64_t*>(data) += gst_buffer_get_size(buffer);
+                     }),
+                     &bytes);
+    gst::Bus bus = gst::Bus::TakeRef(gst_element_get_bus(pipeline.get()));
+    gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
+    gst::Message done{gst_bus_timed_pop_filtered(
+        bus.get(), 120 * GST_SECOND,
+        static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))};
+    gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+    if (!done || GST_MESSAGE_TYPE(done.get()) != GST_MESSAGE_EOS) {
+        throw std::runtime_error("cannot decode " + path);
+    }
+    const std::uint64_t frames = bytes / 4;
+    return static_cast<int>((frames * 1000 + 22050) / 44100);
 }
 
 std::string TestMedia(const MediaSpec& spec) {

@@ -4,6 +4,7 @@
 // (counted from the start) sounds at ToneAt(s), so a capture of what is heard
 // tells which second is playing.
 
+#include <ostream>
 #include <string>
 
 namespace zorvel::testing {
@@ -16,6 +17,7 @@ enum class MediaKind {
     VbrMp3NoHeader,  // variable bit rate, no header frame at all
     AviMjpeg,        // MJPEG video track + MP3 sound
     AviMpeg4,        // MPEG-4 part 2 video track + MP3 sound
+    AviVideoOnly,    // MJPEG video track, no sound
 };
 
 struct MediaSpec {
@@ -35,6 +37,9 @@ inline int ToneAt(int second) {
 }
 
 const char* KindName(MediaKind kind);
+inline void PrintTo(MediaKind kind, std::ostream* out) {
+    *out << KindName(kind);
+}
 
 // Creates the file in folder (if it is not there yet) and returns its path.
 // Throws std::runtime_error when a generator fails.
@@ -46,7 +51,11 @@ const std::string& TestFolder();
 // MakeMedia into TestFolder(), made once per spec in the process.
 std::string TestMedia(const MediaSpec& spec);
 
-// A WAV of any tone sequence: frequency of each second in turn.
+// The length of what GStreamer decodes from the file's sound, every sample
+// counted (at 44100 Hz), in milliseconds rounded to the nearest.
+int DecodedMilliseconds(const std::string& path);
+
+// A WAV of the tone sequence: frequency of each second in turn.
 void WriteToneWav(const std::string& path, int seconds, int sampleRate, int channels);
 
 }  // namespace zorvel::testing

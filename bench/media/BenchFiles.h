@@ -1,0 +1,33 @@
+#pragma once
+
+// The generated files the benchmark measures, cached between runs.
+
+#include <string>
+#include <vector>
+
+#include "TestMedia.h"
+
+namespace zorvel::bench {
+
+struct BenchFile {
+    std::string label;
+    std::string path;
+};
+
+struct FilePair {
+    std::string kind;
+    BenchFile oneMinute;
+    BenchFile threeHours;
+};
+
+// One pair for each kind: 1-minute files at 44.1 kHz stereo; 3-hour ones at
+// 8 kHz mono to stay small, plus a 3-hour headerless MP3 at 44.1 kHz stereo
+// made by joining the 1-minute one 180 times.
+std::vector<FilePair> LengthPairs();
+
+// 20 s files for the CPU figures.
+std::string CpuMp3();
+std::string Cpu720pAvi();
+std::string FirstSoundWav();
+
+}  // namespace zorvel::bench

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <vector>
+
+#include "BenchFiles.h"
+
+namespace zorvel::bench {
+
+// Open + length, seek and wait, stop/seek/play cycles and play-to-first-sample,
+// on each pair of 1-minute and 3-hour files.
+void ReportDeviceTimings(const std::vector<FilePair>& pairs);
+
+}  // namespace zorvel::bench

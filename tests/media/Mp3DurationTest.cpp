@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "Mp3Duration.h"
+#include "TestMedia.h"
+
+namespace zorvel::testing {
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::string bytes(std::filesystem::file_size(path), '\0');
+    std::ifstream(path, std::ios::binary)
+        .read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+}
+
+std::string WriteFile(const std::string& name, const std::string& bytes) {
+    const std::string path = TestFolder() + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+TEST(Mp3DurationTest, FrameWalkMatchesTheDecodedSound) {
+    for (const MediaKind kind : {MediaKind::VbrMp3NoHeader, MediaKind::CbrMp3NoHeader}) {
+        const std::string path = TestMedia({kind, 3});
+        const auto ns = Mp3DurationFromFrames(path);
+        ASSERT_TRUE(ns.has_value()) << KindName(kind);
+        EXPECT_NEAR(static_cast<double>(*ns) / 1e6, DecodedMilliseconds(path), 1.0);
+    }
+}
+
+TEST(Mp3DurationTest, DamagedInputsEndWithoutALength) {
+    const std::string mp3 = ReadAll(TestMedia({MediaKind::VbrMp3NoHeader, 2}));
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty.mp3", ""},
+        {"zeros.mp3", std::string(100000, '\0')},
+        {"sync-bytes.mp3", std::string(100000, '\xff')},
+        {"header-only.mp3", mp3.substr(0, 4)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(Mp3DurationFromFrames(WriteFile(c.name, c.bytes)).has_value()) << c.name;
+    }
+    EXPECT_FALSE(Mp3DurationFromFrames(TestFolder() + "/missing.mp3").has_value());
+}
+
+TEST(Mp3DurationTest, ATruncatedFileCountsTheFramesThatAreThere) {
+    const std::string mp3 = ReadAll(TestMedia({MediaKind::VbrMp3NoHeader, 4}));
+    const auto whole = Mp3DurationFromFrames(WriteFile("whole.mp3", mp3));
+    const auto half = Mp3DurationFromFrames(WriteFile("half.mp3", mp3.substr(0, mp3.size() / 2)));
+    ASSERT_TRUE(whole && half);
+    EXPECT_GT(*half, *whole / 4);
+    EXPECT_LT(*half, *whole);
+}
+
+// Random damage anywhere in a file: the walk always ends, and never claims
+// much more than the bytes could hold.
+TEST(Mp3DurationTest, RandomDamageNeverBreaksTheWalk) {
+    const std::string original = ReadAll(TestMedia({MediaKind::VbrMp3NoHeader, 1}));
+    std::mt19937 random(3);
+    for (int round = 0; round < 300; ++round) {
+        std::string damaged = original;
+        const int flips = 1 + static_cast<int>(random() % 64);
+        for (int i = 0; i < flips; ++i) {
+            damaged[random() % damaged.size()] = static_cast<char>(random());
+        }
+        if (round % 3 == 0) {
+            damaged.resize(random() % damaged.size());
+        }
+        const auto ns = Mp3DurationFromFrames(WriteFile("damaged.mp3", damaged));
+        if (ns) {
+            EXPECT_LT(*ns, 60'000'000'000) << "round " << round;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zorvel::testing

@@ -1,0 +1,144 @@
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "Exception.h"
+#include "MediaUri.h"
+#include "PlayerFixture.h"
+
+namespace zorvel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Bad names, made in a folder of their own; each open must fail with the
+// media layer's text and leave the device closed.
+class OpenErrorsTest : public PlayerFixture {
+  protected:
+    void SetUp() override {
+        folder = TestFolder() + "/bad";
+        fs::create_directories(folder);
+    }
+
+    std::string Write(const std::string& name, const std::string& bytes) {
+        const std::string path = folder + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    std::string Socket(const std::string& name) {
+        const std::string path = folder + "/" + name;
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof(address.sun_path) - 1);
+        EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        close(fd);
+        return path;
+    }
+
+    // Opens a good file first, so the test also sees that file closed.
+    std::string OpenFailure(const std::string& name) {
+        OpenFile(Media(MediaKind::Wav, 2));
+        player.SetFileName(name);
+        std::string text = "(no error)";
+        try {
+            player.Open();
+        } catch (const EMCIDeviceError& error) {
+            text = error.what();
+        }
+        EXPECT_EQ(player.Mode(), MediaMode::NotOpen) << name;
+        EXPECT_EQ(capture.LiveSinks(), 0) << name;
+        return text;
+    }
+
+    std::string folder;
+};
+
+TEST_F(OpenErrorsTest, EachBadInputFailsWithTheMediaLayersText) {
+    std::mt19937 random(7);
+    std::string noise(20000, '\0');
+    for (char& c : noise) {
+        c = static_cast<char>(random());
+    }
+    std::string text;
+    for (int line = 0; line < 2000; ++line) {
+        text += "a line of plain text, number " + std::to_string(line) + "\n";
+    }
+    const std::string fifo = folder + "/fifo.mp3";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directories(folder + "/folder.mp3");
+
+    struct Case {
+        std::string name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {folder + "/missing.mp3", "Resource not found."},
+        {folder + "/folder.mp3", "\"" + folder + "/folder.mp3\" is a directory."},
+        {Write("empty.mp3", ""), "Stream contains no data."},
+        {Write("random.mp3", noise), "Could not determine type of stream."},
+        {Write("text.wav", text), "This appears to be a text file"},
+        {fifo, "\"" + fifo + "\" is not a regular file."},
+        {"/dev/null", "\"/dev/null\" is not a regular file."},
+        {Socket("socket.mp3"), "\"" + folder + "/socket.mp3\" is not a regular file."},
+        {"http://127.0.0.1:9/x.mp3", "Resource not found."},
+        {"file:///no/such/file.mp3", "Resource not found."},
+        {TestMedia({MediaKind::AviVideoOnly, 1}),
+         "Your GStreamer installation is missing a plug-in."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(OpenFailure(c.name), c.text) << c.name;
+    }
+}
+
+// Names are local file names whatever characters they hold.
+TEST_F(OpenErrorsTest, NamesWithSpecialCharactersOpen) {
+    const std::string source = Media(MediaKind::Wav, 2);
+    for (const std::string name :
+         {"a#b.wav", "100%.wav", "50%20off.wav", "with space.wav", "what?.wav",
+          "gr\xc3\xbc\xc3\x9f\x65.wav", "\xe9t\xe9.wav", "semi;colon&amp.wav"}) {
+        const std::string path = folder + "/" + name;
+        fs::copy_file(source, path, fs::copy_options::overwrite_existing);
+        OpenFile(path);
+        EXPECT_EQ(player.Length(), 2000) << name;
+    }
+}
+
+// A typed URL names a local file: here one relative to the working folder.
+TEST_F(OpenErrorsTest, ATypedUrlIsALocalFileNameNeverFetched) {
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);
+    fs::create_directories("http:/127.0.0.1:9");
+    fs::copy_file(Media(MediaKind::Wav, 2), "http:/127.0.0.1:9/x.wav",
+                  fs::copy_options::overwrite_existing);
+    EXPECT_EQ(LocalFileUri("http://127.0.0.1:9/x.wav").rfind("file:///", 0), 0u);
+    OpenFile("http://127.0.0.1:9/x.wav");
+    EXPECT_EQ(player.Length(), 2000);
+    fs::current_path(before);
+}
+
+// With no sound server the default output cannot be had: OPEN says so rather
+// than playing into nothing.
+TEST(DefaultOutputTest, NoSoundServerMeansOpenFails) {
+    setenv("PULSE_SERVER", "unix:/nonexistent/zorvel-test-socket", 1);
+    TMediaPlayer player;
+    player.SetFileName(TestMedia({MediaKind::Wav, 1}));
+    try {
+        player.Open();
+        GTEST_SKIP() << "this machine has an audio device of its own";
+    } catch (const EMCIDeviceError& error) {
+        EXPECT_STRNE(error.what(), "");
+        EXPECT_STRNE(error.what(), "Unknown error code");
+        EXPECT_EQ(player.Mode(), MediaMode::NotOpen);
+    }
+}
+
+}  // namespace
+}  // namespace zorvel::testing

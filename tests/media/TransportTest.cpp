@@ -1,0 +1,152 @@
+#include "PlayerFixture.h"
+
+namespace zorvel::testing {
+namespace {
+
+// Pause, stop, seek and close on a WAV, judged by what is rendered.
+class TransportTest : public PlayerFixture {
+  protected:
+    void SetUp() override { OpenFile(Media(MediaKind::Wav, 4)); }
+
+    // Plays from where the device stands for about `ms` of sound.
+    void PlayFor(int ms) {
+        player.Play();
+        ASSERT_TRUE(capture.WaitForFrames(
+            capture.Frames() + static_cast<std::size_t>(ms) * kCaptureRate / 1000,
+            std::chrono::seconds(5)));
+    }
+};
+
+TEST_F(TransportTest, PauseTogglesAndTheSoundGoesOnWhereItPaused) {
+    PlayFor(700);
+    player.Pause();
+    EXPECT_EQ(player.Mode(), MediaMode::Paused);
+    const std::int32_t pausedAt = player.Position();
+    EXPECT_LT(pausedAt, 950);
+    const std::size_t framesAtPause = capture.Frames();
+    Sleep(250);
+    EXPECT_EQ(capture.Frames(), framesAtPause) << "a paused device renders nothing";
+    EXPECT_EQ(player.Position(), pausedAt);
+
+    capture.Clear();
+    player.Pause();  // resumes
+    EXPECT_EQ(player.Mode(), MediaMode::Playing);
+    // The sound goes on from the position where it paused: the change to the
+    // next second's tone comes where the file has it.
+    const std::vector<std::int16_t> heard = Hear(1.2 - pausedAt / 1000.0);
+    EXPECT_NEAR(ToneChangeAt(heard, 0, ToneAt(0), ToneAt(1)), (1000 - pausedAt) / 1000.0, 0.003);
+}
+
+TEST_F(TransportTest, PauseOnAStoppedDeviceDoesNothing) {
+    player.Pause();
+    EXPECT_EQ(player.Mode(), MediaMode::Stopped);
+    Sleep(100);
+    EXPECT_EQ(capture.Frames(), 0u);
+}
+
+// Standing still before PLAY (short or long) must neither lose the position
+// nor delay the sound.
+TEST_F(TransportTest, StopKeepsThePositionAndPlayGoesOnFromThere) {
+    for (const int standMs : {0, 200}) {
+        SCOPED_TRACE(standMs);
+        player.Seek(800);
+        PlayFor(400);
+        player.Stop();
+        EXPECT_EQ(player.Mode(), MediaMode::Stopped);
+        const std::int32_t stoppedAt = player.Position();
+        EXPECT_GE(stoppedAt, 1150);
+        EXPECT_LE(stoppedAt, 1400);
+        const std::size_t framesAtStop = capture.Frames();
+        Sleep(standMs + 50);
+        EXPECT_EQ(capture.Frames(), framesAtStop);
+        EXPECT_EQ(player.Position(), stoppedAt);
+
+        capture.Clear();
+        player.Play();
+        const std::vector<std::int16_t> heard = Hear(1.0);
+        const double change = ToneChangeAt(heard, 0, ToneAt(1), ToneAt(2));
+        EXPECT_NEAR(change, (2000 - stoppedAt) / 1000.0, 0.003);
+        player.Stop();
+        capture.Clear();
+    }
+}
+
+TEST_F(TransportTest, SeekWhileStoppedOrPausedWaitsAndKeepsTheMode) {
+    player.Seek(2500);
+    EXPECT_EQ(player.Position(), 2500);
+    EXPECT_EQ(player.Mode(), MediaMode::Stopped);
+    PlayFor(200);
+    player.Pause();
+    player.Seek(1100);
+    EXPECT_EQ(player.Position(), 1100);
+    EXPECT_EQ(player.Mode(), MediaMode::Paused);
+    capture.Clear();
+    player.Pause();
+    EXPECT_EQ(ToneAround(Hear(0.3), 0.1), ToneAt(1));
+}
+
+TEST_F(TransportTest, SeekIsClampedIntoTheFile) {
+    player.Seek(-500);
+    EXPECT_EQ(player.Position(), 0);
+    player.Seek(player.Length() + 10'000);
+    EXPECT_EQ(player.Position(), player.Length());
+}
+
+// A seek to the end while stopped posts no end of stream; the device still
+// stands at its length, and PLAY rewinds.
+TEST_F(TransportTest, SeekToTheLengthThenPlayRewinds) {
+    player.Seek(player.Length());
+    EXPECT_EQ(player.Position(), player.Length());
+    EXPECT_EQ(player.Mode(), MediaMode::Stopped);
+    player.Play();
+    EXPECT_EQ(ToneAround(Hear(0.3), 0.15), ToneAt(0));
+}
+
+TEST_F(TransportTest, CloseSilencesAndReleasesTheOutput) {
+    PlayFor(300);
+    EXPECT_EQ(capture.LiveSinks(), 1);
+    player.Close();
+    EXPECT_EQ(player.Mode(), MediaMode::NotOpen);
+    EXPECT_EQ(player.Position(), 0);
+    EXPECT_EQ(capture.LiveSinks(), 0);
+    const std::size_t framesAtClose = capture.Frames();
+    Sleep(150);
+    EXPECT_EQ(capture.Frames(), framesAtClose);
+    player.Close();  // closing a closed device is harmless
+}
+
+TEST_F(TransportTest, OpenClosesThePlayingFileAndStandsStoppedAtTheStart) {
+    PlayFor(300);
+    OpenFile(Media(MediaKind::VbrMp3Xing, 3));
+    EXPECT_EQ(capture.LiveSinks(), 1);
+    EXPECT_EQ(player.Mode(), MediaMode::Stopped);
+    EXPECT_EQ(player.Position(), 0);
+    const std::size_t framesAtOpen = capture.Frames();
+    Sleep(150);
+    EXPECT_EQ(capture.Frames(), framesAtOpen);
+}
+
+TEST(TMediaPlayerTest, DestroyingThePlayerReleasesEverything) {
+    CaptureSink capture;
+    {
+        TMediaPlayer player(capture.Factory());
+        player.SetFileName(TestMedia({MediaKind::Wav, 2}));
+        player.Open();
+        player.Play();
+        ASSERT_TRUE(capture.WaitForFrames(kCaptureRate / 10, std::chrono::seconds(5)));
+    }
+    EXPECT_EQ(capture.LiveSinks(), 0);
+}
+
+TEST(TMediaPlayerTest, DisplayIsKeptAcrossOpens) {
+    auto* panel = reinterpret_cast<TPanel*>(0x1234);
+    TMediaPlayer player(RealTimeSink());
+    EXPECT_EQ(player.Display(), nullptr);
+    player.SetDisplay(panel);
+    player.SetFileName(TestMedia({MediaKind::AviMjpeg, 2}));
+    player.Open();
+    EXPECT_EQ(player.Display(), panel);
+}
+
+}  // namespace
+}  // namespace zorvel::testing
