@@ -17,7 +17,13 @@ struct SessionRun {
 };
 
 // Long ones, and a short one that ends while a file may still be playing.
+// The sanitizer build runs the open dialog about eight times slower, so it
+// takes fewer steps.
+#ifdef __SANITIZE_ADDRESS__
+constexpr SessionRun kRuns[] = {{20261218, 400}, {7, 150}, {42, 40}};
+#else
 constexpr SessionRun kRuns[] = {{20261218, 1000}, {7, 400}, {42, 40}};
+#endif
 
 TEST(RandomSession, EveryStepKeepsThePlayersRulesAndExitEndsCleanly) {
     for (const auto& run : kRuns) {
