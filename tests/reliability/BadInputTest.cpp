@@ -22,6 +22,7 @@
 #include "GoodMedia.h"
 #include "ProbeProtocol.h"
 #include "TempFolder.h"
+#include "TimeScale.h"
 
 namespace zorvel::reliability {
 namespace {
@@ -31,8 +32,8 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 constexpr uid_t kNobody = 65534;
-constexpr auto kOpenBound = seconds(20);
-constexpr auto kRequestBound = seconds(15);
+const auto kOpenBound = Scaled(seconds(20));
+const auto kRequestBound = Scaled(seconds(15));
 constexpr double kFirstSecondHz = 300.0;  // the test tone at position 0
 constexpr const char* kUnknownError = "Unknown error code";
 
@@ -122,7 +123,7 @@ class CaseRunner {
         }
         ChildProcess probe(options);
         if (Device(probe, input) && Core(probe, input)) {
-            const auto ended = probe.Finish(seconds(10));
+            const auto ended = probe.Finish(Scaled(seconds(10)));
             Check(!ended.signalled && ended.code == 0, "the probe ended with " + ended.Describe());
         }
         if (!result_.failures.empty()) {

@@ -20,6 +20,7 @@
 #include "MutationWorker.h"
 #include "Mutator.h"
 #include "TempFolder.h"
+#include "TimeScale.h"
 
 namespace zorvel::reliability {
 namespace {
@@ -283,7 +284,8 @@ class Campaign {
 }  // namespace zorvel::reliability
 
 int main(int argc, char** argv) {
-    const auto options = zorvel::reliability::Parse(argc, argv);
+    auto options = zorvel::reliability::Parse(argc, argv);
+    options.boundMs *= zorvel::reliability::TimeScale();
     zorvel::reliability::TempFolder folder("zorvel-mutation-run");
     return zorvel::reliability::Campaign(options, folder.Path()).Run();
 }

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "ChildProcess.h"
+#include "TimeScale.h"
 
 namespace zorvel::reliability {
 namespace {
@@ -35,7 +36,7 @@ TEST(RandomSession, EveryStepKeepsThePlayersRulesAndExitEndsCleanly) {
         std::string output;
         bool hung = false;
         for (;;) {
-            const auto read = session.ReadLine(std::chrono::seconds(120));
+            const auto read = session.ReadLine(Scaled(std::chrono::seconds(120)));
             if (read.kind == ReadResult::kTimedOut) {
                 hung = true;
                 break;
@@ -48,7 +49,7 @@ TEST(RandomSession, EveryStepKeepsThePlayersRulesAndExitEndsCleanly) {
         }
         std::fflush(stdout);
         ASSERT_FALSE(hung) << "the session stopped making progress; its output:\n" << output;
-        const auto ended = session.Finish(std::chrono::seconds(30));
+        const auto ended = session.Finish(Scaled(std::chrono::seconds(30)));
         EXPECT_TRUE(!ended.signalled && ended.code == 0)
             << "the program ended with " << ended.Describe();
         std::smatch found;
