@@ -29,17 +29,17 @@ constexpr const char* kUnknownError = "Unknown error code";
 // is prepared afresh before it plays, which sounds as promptly as a new one.
 constexpr auto kLongestPromptStand = 30ms;
 
-// playbin's GstPlayFlags: audio, software volume; no video, no subtitles.
+// playbin's GstPlayFlags: audio only; no video, no subtitles, and no volume
+// element of our own (the device never sets a volume; the output keeps its own).
 constexpr guint kPlayAudio = 0x2;
-constexpr guint kPlaySoftVolume = 0x10;
 
 gst::Element MakePlaybin(const std::string& uri, GstElement* audioSink) {
     gst::Element playbin = gst::Element::SinkRef(gst_element_factory_make("playbin", nullptr));
     if (!playbin) {
         throw EMCIDeviceError("Your GStreamer installation is missing a plug-in.");
     }
-    g_object_set(playbin.get(), "uri", uri.c_str(), "flags", kPlayAudio | kPlaySoftVolume,
-                 "audio-sink", audioSink, nullptr);
+    g_object_set(playbin.get(), "uri", uri.c_str(), "flags", kPlayAudio, "audio-sink", audioSink,
+                 nullptr);
     SkipPictureDecoders(playbin.get());
     GuardAudioFormat(playbin.get());
     return playbin;
@@ -122,12 +122,37 @@ void MediaSession::RaiseAnyError() {
 
 void MediaSession::TakeBusNews() {
     bus_.Drain();
+    if (std::optional<std::string> error = bus_.TakeError()) {
+        // A stream error ends playback for good; it is kept for the owner,
+        // never raised here.
+        failure_ = error;
+        brokenBy_ = std::move(error);
+        mode_ = MediaMode::Stopped;
+    }
     if (bus_.TakeEndOfStream() && mode_ == MediaMode::Playing) {
         // The device stops at its end by itself.
         mode_ = MediaMode::Stopped;
         atEnd_ = true;
-        Halt();
+        try {
+            Halt();
+        } catch (const EMCIDeviceError& error) {
+            failure_ = error.what();
+        }
     }
+}
+
+void MediaSession::TakeNewsOrFail() {
+    TakeBusNews();
+    // A broken pipeline would only run every wait to its limit.
+    if (brokenBy_) {
+        throw EMCIDeviceError(*brokenBy_);
+    }
+}
+
+std::optional<std::string> MediaSession::TakeFailure() {
+    std::optional<std::string> failure;
+    failure.swap(failure_);
+    return failure;
 }
 
 void MediaSession::ChangeState(GstState state) {
@@ -161,7 +186,7 @@ std::int32_t MediaSession::Position() {
 }
 
 void MediaSession::Seek(std::int32_t position) {
-    TakeBusNews();
+    TakeNewsOrFail();
     const std::int32_t target = position < 0 ? 0 : (position > length_ ? length_ : position);
     SeekAndWait(MsToNanoseconds(target));
     // A seek to the end while paused posts no end of stream: note it here.
@@ -181,7 +206,7 @@ void MediaSession::SeekAndWait(std::int64_t ns) {
 }
 
 void MediaSession::Play() {
-    TakeBusNews();
+    TakeNewsOrFail();
     if (mode_ == MediaMode::Playing) {
         return;
     }
@@ -193,7 +218,7 @@ void MediaSession::Play() {
 }
 
 void MediaSession::Pause() {
-    TakeBusNews();
+    TakeNewsOrFail();
     if (mode_ == MediaMode::Playing) {
         Halt();
         mode_ = MediaMode::Paused;
@@ -209,7 +234,7 @@ void MediaSession::Pause() {
 }
 
 void MediaSession::Stop() {
-    TakeBusNews();
+    TakeNewsOrFail();
     if (mode_ == MediaMode::Playing || mode_ == MediaMode::Paused) {
         Halt();
     }
@@ -238,11 +263,11 @@ void MediaSession::PrepareAfresh() {
     if (!gst_element_query_position(pipeline_.get(), GST_FORMAT_TIME, &position) || position < 0) {
         position = 0;
     }
-    ChangeState(GST_STATE_READY);
-    ChangeState(GST_STATE_PAUSED);
-    if (position > 0) {
-        SeekAndWait(position);
-    }
+    // Only the output is reopened: the demuxer and parser keep their index,
+    // so a long file need not be scanned again. The flushing seek refills it.
+    gst_element_set_state(audioSink_.get(), GST_STATE_READY);
+    gst_element_set_state(audioSink_.get(), GST_STATE_PAUSED);
+    SeekAndWait(position);
 }
 
 }  // namespace zorvel

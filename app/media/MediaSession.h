@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "GstHandles.h"
@@ -35,17 +36,21 @@ class MediaSession {
     std::int32_t Position();
     MediaMode Mode();
 
+    // A failure seen on the bus between calls (recorded, not raised).
+    std::optional<std::string> TakeFailure();
+
     void Seek(std::int32_t position);
     void Play();
     void Pause();
     void Stop();
 
   private:
-    void TakeBusNews();  // end of stream and errors seen on the bus
+    void TakeBusNews();     // end of stream and errors seen on the bus
+    void TakeNewsOrFail();  // and raises once the stream has failed
     void SeekAndWait(std::int64_t ns);
     void Halt();  // to PAUSED, waiting
     void StartPlaying();
-    void PrepareAfresh();              // READY and back to where it stood
+    void PrepareAfresh();              // a new output stream, at the same position
     void ChangeState(GstState state);  // and wait until done
     void RaiseAnyError();
     std::int64_t QueryLength(const std::string& fileName);
@@ -56,6 +61,8 @@ class MediaSession {
     std::int32_t length_ = 0;
     MediaMode mode_ = MediaMode::Stopped;
     bool atEnd_ = false;
+    std::optional<std::string> failure_;
+    std::optional<std::string> brokenBy_;                  // the error that ended the stream
     std::chrono::steady_clock::time_point standingSince_;  // last time it stopped playing
 };
 

@@ -1,5 +1,6 @@
 #include "TMediaPlayer.h"
 
+#include <optional>
 #include <utility>
 
 #include "AudioOutput.h"
@@ -26,7 +27,12 @@ TPanel* TMediaPlayer::Display() const {
 }
 
 MediaMode TMediaPlayer::Mode() {
-    return session_ ? session_->Mode() : MediaMode::NotOpen;
+    if (!session_) {
+        return MediaMode::NotOpen;
+    }
+    const MediaMode mode = session_->Mode();
+    CollectFailure();
+    return mode;
 }
 
 void TMediaPlayer::SetFileName(const std::string& fileName) {
@@ -47,42 +53,44 @@ std::int32_t TMediaPlayer::Length() {
 }
 
 std::int32_t TMediaPlayer::Position() {
-    return session_ ? session_->Position() : 0;
+    if (!session_) {
+        return 0;
+    }
+    const std::int32_t position = session_->Position();
+    CollectFailure();
+    return position;
 }
 
 void TMediaPlayer::Seek(std::int32_t position) {
-    MediaSession& session = OpenSession();
-    try {
-        session.Seek(position);
-    } catch (const EMCIDeviceError& error) {
-        Record(error.what());
-    }
+    Recorded([position](MediaSession& session) { session.Seek(position); });
 }
 
 void TMediaPlayer::Play() {
-    MediaSession& session = OpenSession();
-    try {
-        session.Play();
-    } catch (const EMCIDeviceError& error) {
-        Record(error.what());
-    }
+    Recorded([](MediaSession& session) { session.Play(); });
 }
 
 void TMediaPlayer::Pause() {
-    MediaSession& session = OpenSession();
-    try {
-        session.Pause();
-    } catch (const EMCIDeviceError& error) {
-        Record(error.what());
-    }
+    Recorded([](MediaSession& session) { session.Pause(); });
 }
 
 void TMediaPlayer::Stop() {
+    Recorded([](MediaSession& session) { session.Stop(); });
+}
+
+template <typename Operation>
+void TMediaPlayer::Recorded(Operation operation) {
     MediaSession& session = OpenSession();
     try {
-        session.Stop();
+        operation(session);
     } catch (const EMCIDeviceError& error) {
-        Record(error.what());
+        lastError_ = error.what();
+    }
+    CollectFailure();
+}
+
+void TMediaPlayer::CollectFailure() {
+    if (std::optional<std::string> failure = session_->TakeFailure()) {
+        lastError_ = *failure;
     }
 }
 
@@ -95,10 +103,6 @@ MediaSession& TMediaPlayer::OpenSession() {
         throw EMCIDeviceError(kNoDeviceOpen);
     }
     return *session_;
-}
-
-void TMediaPlayer::Record(const std::string& error) {
-    lastError_ = error;
 }
 
 }  // namespace zorvel

@@ -45,13 +45,16 @@ class TMediaPlayer final : public MediaDevice {
     void Stop() override;
     void Close() override;
 
-    // The last error of an operation that records errors instead of raising
-    // them (seek, play, pause, stop); empty when there was none.
+    // The last device error recorded instead of raised (seek, play, pause,
+    // stop, or the stream while it played); empty when there was none.
     const std::string& LastError() const { return lastError_; }
 
   private:
     MediaSession& OpenSession();  // raises "No MCI device open" when closed
-    void Record(const std::string& error);
+    // Runs an operation whose device errors are recorded, not raised.
+    template <typename Operation>
+    void Recorded(Operation operation);
+    void CollectFailure();  // what the stream reported since the last call
 
     AudioSinkFactory audioSink_;
     TPanel* display_ = nullptr;

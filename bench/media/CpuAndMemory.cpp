@@ -16,7 +16,7 @@
 namespace zorvel::bench {
 namespace {
 
-constexpr int kRounds = 2;  // all children run at once, so this costs no time
+constexpr int kRounds = 4;  // all children run at once, so this costs no time
 
 std::string UriOf(const std::string& path) {
     gst_init(nullptr, nullptr);
@@ -84,7 +84,7 @@ void ReportCpuAndMemory(const std::string& mp3, const std::string& avi) {
 
     Heading(
         "playing a 20 s file to its end in a process of its own, real-time fake output "
-        "(median of 2 runs side by side)");
+        "(median of 4 runs side by side)");
     std::printf("%-32s %9s %14s %14s\n", "process", "CPU s", "CPU s per min", "peak RSS MiB");
     for (const Config& config : configs) {
         const double cpu = Median(config.cpu);

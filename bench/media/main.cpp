@@ -1,5 +1,6 @@
 // Speed and memory figures of the media device, printed as medians and ratios.
-// Usage: bench_media [--no-pulse]   (child mode: bench_media --play FILE OUTPUT)
+// Usage: bench_media [timings] [cpu] [pulse]   (none: all three)
+// Child mode, used by the cpu part: bench_media --play FILE fakesink|default
 
 #include <cstdio>
 #include <cstring>
@@ -16,15 +17,25 @@ int main(int argc, char** argv) {
         if (argc == 4 && std::strcmp(argv[1], "--play") == 0) {
             return PlayToTheEnd(argv[2], argv[3]);
         }
-        const bool pulse = !(argc == 2 && std::strcmp(argv[1], "--no-pulse") == 0);
-        const std::vector<FilePair> pairs = LengthPairs();
-        const std::string mp3 = CpuMp3();
-        const std::string avi = Cpu720pAvi();
-        const std::string wav = FirstSoundWav();
-        ReportDeviceTimings(pairs);
-        ReportCpuAndMemory(mp3, avi);
-        if (pulse) {
-            ReportPulseFirstSound(wav, mp3);
+        const auto wanted = [&](const char* part) {
+            if (argc == 1) {
+                return true;
+            }
+            for (int i = 1; i < argc; ++i) {
+                if (std::strcmp(argv[i], part) == 0) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (wanted("timings")) {
+            ReportDeviceTimings(LengthPairs());
+        }
+        if (wanted("cpu")) {
+            ReportCpuAndMemory(CpuMp3(), Cpu720pAvi());
+        }
+        if (wanted("pulse")) {
+            ReportPulseFirstSound(FirstSoundWav(), CpuMp3());
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_media: %s\n", error.what());

@@ -1,3 +1,5 @@
+#include <gst/gst.h>
+
 #include "PlayerFixture.h"
 
 namespace zorvel::testing {
@@ -146,6 +148,35 @@ TEST(TMediaPlayerTest, DisplayIsKeptAcrossOpens) {
     player.SetFileName(TestMedia({MediaKind::AviMjpeg, 2}));
     player.Open();
     EXPECT_EQ(player.Display(), panel);
+}
+
+}  // namespace
+}  // namespace zorvel::testing
+
+namespace zorvel::testing {
+namespace {
+
+// An output that fails after a few buffers, as a broken device would.
+GstElement* FailingOutput() {
+    return gst_parse_bin_from_description("identity error-after=10 ! fakesink sync=true", TRUE,
+                                          nullptr);
+}
+
+TEST(StreamErrorTest, AnErrorWhilePlayingStopsTheDeviceAndIsRecordedNotRaised) {
+    TMediaPlayer player(FailingOutput);
+    player.SetFileName(TestMedia({MediaKind::Wav, 3}));
+    player.Open();
+    player.Play();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (player.Mode() == MediaMode::Playing && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(player.Mode(), MediaMode::Stopped);
+    EXPECT_FALSE(player.LastError().empty());
+    EXPECT_NO_THROW(player.Position());
+    EXPECT_NO_THROW(player.Seek(1000));
+    EXPECT_NO_THROW(player.Play());
+    EXPECT_NO_THROW(player.Stop());
 }
 
 }  // namespace
