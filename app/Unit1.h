@@ -15,7 +15,7 @@ namespace zorvel {
 class TForm1 final : public TForm {
     Q_OBJECT
 
-  public:
+public:
     // audioSink: where the media device sends its sound (empty: the desktop's).
     explicit TForm1(AudioSinkFactory audioSink = {});
 

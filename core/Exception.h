@@ -8,14 +8,14 @@ namespace zorvel {
 // Base of every error the player reports to the user. The dispatcher shows
 // its text in the error box; nothing else in the program catches it.
 class Exception : public std::runtime_error {
-  public:
+public:
     explicit Exception(const std::string& message) : std::runtime_error(message) {}
     std::string Message() const { return what(); }
 };
 
 // Raised by the media device; the text is the media layer's own description.
 class EMCIDeviceError : public Exception {
-  public:
+public:
     using Exception::Exception;
 };
 

@@ -9,7 +9,7 @@ namespace zorvel {
 // the device's own unit; the core never converts them. Every operation may
 // raise EMCIDeviceError where its contract says so.
 class MediaDevice {
-  public:
+public:
     virtual ~MediaDevice() = default;
 
     // 1. Store the name to open; nothing happens on the device.

@@ -6,7 +6,7 @@ namespace zorvel {
 
 // The file-open dialog.
 class OpenDialog {
-  public:
+public:
     virtual ~OpenDialog() = default;
     // Runs modally; true when the user chose a name.
     virtual bool Execute() = 0;

@@ -21,7 +21,7 @@ namespace {
 // Clears Seeking however the seek ends: left set by an error, it would keep
 // the bar from following playback until some later seek succeeded.
 class SeekingScope {
-  public:
+public:
     SeekingScope() { Seeking = true; }
     ~SeekingScope() { Seeking = false; }
     SeekingScope(const SeekingScope&) = delete;

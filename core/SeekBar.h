@@ -8,7 +8,7 @@ namespace zorvel {
 // What shows the bar on screen. The real control implements it by moving its
 // widget without letting the widget report anything back.
 class SeekBarView {
-  public:
+public:
     virtual ~SeekBarView() = default;
     virtual void ShowRange(std::int32_t min, std::int32_t max) = 0;
     virtual void ShowPosition(std::int32_t position) = 0;
@@ -18,7 +18,7 @@ class SeekBarView {
 // OnChange runs synchronously inside the write that caused it, so whatever it
 // throws leaves through that write.
 class SeekBar {
-  public:
+public:
     // The designed start: range 0 to 1, position 0.
     SeekBar() = default;
     SeekBar(const SeekBar&) = delete;
@@ -41,7 +41,7 @@ class SeekBar {
 
     std::function<void()> OnChange;
 
-  private:
+private:
     std::int32_t Clamp(std::int32_t position) const;
     void MoveTo(std::int32_t position);
     void RaiseChange();

@@ -4,7 +4,7 @@ namespace zorvel {
 
 // The main window, as far as the player core needs it.
 class Window {
-  public:
+public:
     virtual ~Window() = default;
     virtual void Close() = 0;
 };

@@ -11,13 +11,13 @@ namespace zorvel {
 // the proportional place in its parent's client area that it had as
 // designed. Owned by the control.
 class CentreAnchor final : public QObject {
-  public:
+public:
     explicit CentreAnchor(QWidget& control);
 
-  protected:
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-  private:
+private:
     void Follow();
 
     QWidget& control_;

@@ -10,7 +10,7 @@ inline constexpr int kHintShowDelayMs = 500;
 inline constexpr int kHintHideDelayMs = 2500;
 
 class HintStyle final : public QProxyStyle {
-  public:
+public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override;
 };

@@ -20,7 +20,7 @@ class TForm;
 // The application object: the toolkit, the main window, the event loop and
 // the box that shows whatever error ends a handler.
 class TApplication {
-  public:
+public:
     // Starts the toolkit unless something (a test runner) already has.
     TApplication(int& argc, char** argv);
     ~TApplication();
@@ -51,7 +51,7 @@ class TApplication {
     // Runs an event handler; an error that ends it goes to the error box.
     void RunHandler(const std::function<void()>& handler) noexcept;
 
-  private:
+private:
     void Adopt(std::unique_ptr<TForm> form);
 
     std::unique_ptr<QApplication> toolkit_;

@@ -16,7 +16,7 @@ namespace zorvel {
 // for a repaint of the changed strip only: a one-pixel step to the right
 // scrolls the strip and paints the one new column.
 class TCanvas final : public Surface {
-  public:
+public:
     explicit TCanvas(QWidget& window) : window_(window) {}
 
     void DrawText(int x, int y, const std::string& text) override;
@@ -26,7 +26,7 @@ class TCanvas final : public Surface {
     const QString& Text() const { return text_; }
     QPoint TextPosition() const { return textBox_.topLeft(); }
 
-  private:
+private:
     QRect TextBox(int x, int y, const QString& text) const;
 
     QWidget& window_;

@@ -10,13 +10,13 @@ namespace zorvel {
 // the open dialog): the component lives and dies with its owner.
 template <class Component>
 class TComponent final : public QObject {
-  public:
+public:
     TComponent(QObject& owner, std::unique_ptr<Component> component)
         : QObject(&owner), component_(std::move(component)) {}
 
     Component* Get() const { return component_.get(); }
 
-  private:
+private:
     std::unique_ptr<Component> component_;
 };
 

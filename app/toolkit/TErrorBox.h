@@ -6,11 +6,11 @@ namespace zorvel {
 
 // The modal error box: error icon, the application's title as caption.
 class TErrorBox final : public ErrorBox {
-  public:
+public:
     explicit TErrorBox(const std::string& caption) : caption_(caption) {}
     void Show(const std::string& message) override;
 
-  private:
+private:
     const std::string& caption_;
 };
 

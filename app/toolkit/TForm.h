@@ -15,17 +15,17 @@ namespace zorvel {
 class TForm : public QWidget, public Window {
     Q_OBJECT
 
-  public:
+public:
     explicit TForm(QWidget* parent = nullptr);
 
     TCanvas& Canvas() { return canvas_; }
     // Closes the window; the main window's closing ends the program.
     void Close() override;
 
-  signals:
+signals:
     void Closed();
 
-  protected:
+protected:
     // Called once the description has been loaded into the window.
     void ApplyDescription();
 
@@ -33,7 +33,7 @@ class TForm : public QWidget, public Window {
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-  private:
+private:
     void ApplyPosition();
     void ApplyBorderIcons();
     void ApplyAnchors();

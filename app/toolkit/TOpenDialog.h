@@ -14,7 +14,7 @@ namespace zorvel {
 // pattern pairs; the first pair is selected. The dialog starts with the
 // previous name filled in and takes any name typed, existing or not.
 class TOpenDialog final : public OpenDialog {
-  public:
+public:
     explicit TOpenDialog(QWidget* owner) : owner_(owner) {}
 
     void SetFilter(const QString& filter) { filter_ = filter; }
@@ -26,7 +26,7 @@ class TOpenDialog final : public OpenDialog {
     // The dialog's filter lines for Filter: "description (pattern)".
     static QStringList NameFilters(const QString& filter);
 
-  private:
+private:
     QWidget* owner_;
     QString filter_;
     std::string fileName_;

@@ -9,7 +9,7 @@ namespace zorvel {
 class TPanel final : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     explicit TPanel(QWidget* parent = nullptr) : QWidget(parent) {}
 };
 

@@ -15,7 +15,7 @@ class TSpeedButton final : public QAbstractButton {
     // Resource path of the 2-picture bitmap (normal, disabled).
     Q_PROPERTY(QString Glyph READ GlyphSource WRITE SetGlyph)
 
-  public:
+public:
     explicit TSpeedButton(QWidget* parent = nullptr);
 
     QString GlyphSource() const { return glyphSource_; }
@@ -25,11 +25,11 @@ class TSpeedButton final : public QAbstractButton {
 
     QSize sizeHint() const override;
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
 
-  private:
+private:
     QString glyphSource_;
     zorvel::Glyph glyph_;
 };

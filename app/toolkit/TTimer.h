@@ -9,7 +9,7 @@ namespace zorvel {
 // A timer owned by its window. Its ticks come from whatever event loop runs,
 // the modal loops of dialogs and boxes included; each runs OnTimer.
 class TTimer final : public QObject {
-  public:
+public:
     explicit TTimer(QObject* owner);
 
     int Interval() const { return timer_.interval(); }
@@ -19,7 +19,7 @@ class TTimer final : public QObject {
 
     std::function<void()> OnTimer;
 
-  private:
+private:
     void Restart();
 
     QTimer timer_;

@@ -16,7 +16,7 @@ class TTrackBar final : public QSlider, private SeekBarView {
     Q_PROPERTY(int Max READ Max WRITE SetMax)
     Q_PROPERTY(int Position READ Position WRITE SetPosition)
 
-  public:
+public:
     explicit TTrackBar(QWidget* parent = nullptr);
     ~TTrackBar() override;
 
@@ -31,12 +31,12 @@ class TTrackBar final : public QSlider, private SeekBarView {
     // Where the thumb is drawn, in the control's coordinates.
     QRect HandleRect() const;
 
-  protected:
+protected:
     bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-  private:
+private:
     void ShowRange(std::int32_t min, std::int32_t max) override;
     void ShowPosition(std::int32_t position) override;
     void OnUserAction(int action);

@@ -20,7 +20,7 @@ namespace zorvel::testing {
 // A media device that keeps the open/closed rule of the real one (operations
 // 3, 5, 6, 7 and 8 raise on a closed device) and records every call.
 class FakeMediaDevice : public MediaDevice {
-  public:
+public:
     std::vector<std::string> calls;
     bool open = false;
     std::string fileName;
@@ -75,7 +75,7 @@ class FakeMediaDevice : public MediaDevice {
 
     std::vector<std::string> TakeCalls() { return std::exchange(calls, {}); }
 
-  private:
+private:
     void RequireOpen() const {
         if (!open) {
             throw EMCIDeviceError(kNoDeviceOpen);
@@ -85,7 +85,7 @@ class FakeMediaDevice : public MediaDevice {
 
 // A dialog that answers with the next scripted choice; nullopt is a cancel.
 class FakeOpenDialog : public OpenDialog {
-  public:
+public:
     std::vector<std::optional<std::string>> answers;
     int runs = 0;
 
@@ -98,7 +98,7 @@ class FakeOpenDialog : public OpenDialog {
     }
     std::string FileName() const override { return fileName_; }
 
-  private:
+private:
     std::string fileName_;
 };
 
@@ -110,13 +110,13 @@ struct DrawCall {
 };
 
 class FakeSurface : public Surface {
-  public:
+public:
     std::vector<DrawCall> draws;
     void DrawText(int x, int y, const std::string& text) override { draws.push_back({x, y, text}); }
 };
 
 class FakeWindow : public Window {
-  public:
+public:
     int closes = 0;
     void Close() override { ++closes; }
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
@@ -28,6 +30,9 @@ struct PositionCase {
     std::int32_t write;
     std::int32_t expected;
     bool raises;
+    friend void PrintTo(const PositionCase& c, std::ostream* os) {
+        *os << "max " << c.max << ", at " << c.start << ", write " << c.write;
+    }
 };
 
 class SeekBarPositionWrite : public ::testing::TestWithParam<PositionCase> {};
@@ -58,6 +63,9 @@ struct MaxCase {
     std::int32_t expectedMax;
     std::int32_t expectedPosition;
     bool raises;
+    friend void PrintTo(const MaxCase& c, std::ostream* os) {
+        *os << "at " << c.start << ", max " << c.newMax;
+    }
 };
 
 class SeekBarMaxWrite : public ::testing::TestWithParam<MaxCase> {};

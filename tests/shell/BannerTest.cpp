@@ -15,7 +15,7 @@ namespace {
 const QRgb kAqua = qRgb(0, 255, 255);
 
 class BannerTest : public FormTest {
-  protected:
+protected:
     void SetUp() override {
         FormTest::SetUp();
         form->Timer2->SetEnabled(false);  // the test ticks by hand

@@ -27,7 +27,7 @@ QString ExpectedCaption() {
 // The state a failed OPEN leaves: loaded, but the device is closed, so
 // every handler that reaches the device fails with its error.
 class HandlerTest : public FormTest {
-  protected:
+protected:
     void SetUp() override {
         FormTest::SetUp();
         FileLoaded = true;
@@ -94,6 +94,8 @@ TEST(OpenDialogFilterTest, PairsTheFilterStringCharacterForCharacter) {
 }
 
 TEST_F(HandlerTest, AnErrorBoxEndsADragInProgress) {
+    // Only the user's scrolls may move the bar here.
+    form->Timer1->SetEnabled(false);
     form->tb->Bar().SetMax(1);
     int notifications = 0;
     form->tb->Bar().OnChange = [&] {

@@ -16,7 +16,7 @@ struct HintCase {
 };
 
 class HintTest : public FormTest, public ::testing::WithParamInterface<HintCase> {
-  protected:
+protected:
     void TearDown() override {
         QToolTip::hideText();
         FormTest::TearDown();

@@ -15,7 +15,7 @@ namespace {
 
 // Chooses `path` in the next open dialog; records the name it offered.
 class ChooseFile {
-  public:
+public:
     explicit ChooseFile(const std::string& path)
         : watcher_(
               [this, path](QWidget& modal) {
@@ -29,13 +29,13 @@ class ChooseFile {
     bool Seen() const { return watcher_.Seen(); }
     const QString& Offered() const { return offered_; }
 
-  private:
+private:
     QString offered_;
     ModalWatcher watcher_;
 };
 
 class PlaybackTest : public FormTest {
-  protected:
+protected:
     void SetUp() override {
         ResetPlayerState();
         MakeForm(sink.Factory());

@@ -18,12 +18,12 @@ namespace zorvel::testing {
 // action must close the widget. Only widgets of `kind` count. Gives up
 // after `limitMs`.
 class ModalWatcher {
-  public:
+public:
     using Action = std::function<void(QWidget&)>;
     explicit ModalWatcher(Action action, const char* kind = "QWidget", int limitMs = 10000);
     bool Seen() const { return seen_; }
 
-  private:
+private:
     void Poll();
 
     Action action_;
@@ -35,7 +35,7 @@ class ModalWatcher {
 
 // A fresh main window, shown, over a fresh player state.
 class FormTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override;
     void TearDown() override;
     void MakeForm(AudioSinkFactory audioSink = {});

@@ -9,7 +9,7 @@ namespace zorvel::testing {
 namespace {
 
 class TrackBarTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         host.resize(364, 109);
         bar = new TTrackBar(&host);
