@@ -67,7 +67,7 @@ const GoodFile& Find(const std::vector<GoodFile>& good, const std::string& kind)
 }
 
 class CorpusBuilder {
-  public:
+public:
     CorpusBuilder(const fs::path& folder, const std::vector<GoodFile>& good)
         : folder_(folder), good_(good) {}
 
@@ -84,7 +84,7 @@ class CorpusBuilder {
         return std::move(corpus_);
     }
 
-  private:
+private:
     void Add(const std::string& label, std::string name, Expect expect = Expect::kError,
              fs::path workingDirectory = {}, bool unprivileged = false, bool watchNetwork = false) {
         corpus_.push_back({Label(label), std::move(name), expect, std::move(workingDirectory),

@@ -56,7 +56,7 @@ std::string ProblemWithErrorText(const std::string& text) {
 // Watches the address the network-looking names point at: an attempt to
 // fetch them shows up as a connection.
 class NetworkWatch {
-  public:
+public:
     NetworkWatch() {
         socket_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
@@ -88,7 +88,7 @@ class NetworkWatch {
         return true;
     }
 
-  private:
+private:
     int socket_ = -1;
 };
 
@@ -108,7 +108,7 @@ std::string Tail(const fs::path& log) {
 }
 
 class CaseRunner {
-  public:
+public:
     CaseRunner(const fs::path& folder, const std::vector<GoodFile>& good)
         : folder_(folder), good_(good) {}
 
@@ -132,7 +132,7 @@ class CaseRunner {
         return result_;
     }
 
-  private:
+private:
     bool DropPrivileges(ChildOptions& options) {
         if (geteuid() != 0) {
             return true;  // already unprivileged: the permission bits apply

@@ -35,7 +35,7 @@ struct ReadResult {
 // that whatever it does (crash, hang, abort) stays out of the caller.
 // The child dies with the parent.
 class ChildProcess {
-  public:
+public:
     explicit ChildProcess(const ChildOptions& options);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
@@ -52,7 +52,7 @@ class ChildProcess {
     ChildExit Kill();
     bool Running() const { return pid_ > 0; }
 
-  private:
+private:
     std::optional<ChildExit> Reap(bool block);
     void CloseInput();
 

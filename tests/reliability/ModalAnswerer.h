@@ -15,7 +15,7 @@ namespace zorvel::reliability {
 // loop: an error box is read and closed; an open dialog gets the next
 // scripted answer (a name to choose, or a cancel).
 class ModalAnswerer {
-  public:
+public:
     ModalAnswerer();
 
     // The next open dialog chooses this name, or cancels when empty.
@@ -31,7 +31,7 @@ class ModalAnswerer {
     int TakeRefusedNames();
     int TakeUnexpectedDialogs();
 
-  private:
+private:
     void Poll();
     void AnswerBox(QWidget& box);
     void AnswerDialog(QWidget& dialog);

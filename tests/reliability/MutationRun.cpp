@@ -104,7 +104,7 @@ fs::path WriteMutant(const fs::path& folder, std::size_t index, const Planned& p
 }
 
 class Campaign {
-  public:
+public:
     Campaign(const Options& options, const fs::path& folder)
         : options_(options), folder_(folder), good_(GenerateGoodFiles(folder / "good")) {
         fs::create_directories(folder_ / "mutants");
@@ -133,7 +133,7 @@ class Campaign {
         return Summarise();
     }
 
-  private:
+private:
     const Bytes& Original(const GoodFile* file) const {
         return originals_[static_cast<std::size_t>(file - good_.data())];
     }

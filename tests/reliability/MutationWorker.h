@@ -31,7 +31,7 @@ struct MutantResult {
 // One probe child that takes mutated files one after another; a new child
 // replaces one that crashed or hung.
 class MutationWorker {
-  public:
+public:
     MutationWorker(std::filesystem::path goodWav, std::string logPath,
                    std::chrono::milliseconds bound);
 
@@ -40,7 +40,7 @@ class MutationWorker {
     // no longer usable (the worker then starts a fresh child).
     bool StillPlays(std::string& detail);
 
-  private:
+private:
     ChildProcess& Probe();
 
     std::filesystem::path goodWav_;

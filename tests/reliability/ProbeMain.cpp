@@ -66,20 +66,20 @@ void Sleep(int ms) {
 }
 
 class RecordingErrorBox : public ErrorBox {
-  public:
+public:
     void Show(const std::string& message) override { shown.push_back(message); }
     std::vector<std::string> shown;
 };
 
 class ScriptedDialog : public OpenDialog {
-  public:
+public:
     bool Execute() override { return true; }
     std::string FileName() const override { return name; }
     std::string name;
 };
 
 class Probe {
-  public:
+public:
     Probe() : device_(capture_.Factory()), dispatcher_(errorBox_) {
         bar_.OnChange = [this] { SeekHandler(device_, bar_); };
     }
@@ -100,7 +100,7 @@ class Probe {
         }
     }
 
-  private:
+private:
     void Handle(const std::vector<std::string>& request) {
         const auto& verb = request[0];
         const auto argument = [&](std::size_t i) {

@@ -21,14 +21,14 @@ struct SessionFiles {
 // moves, opens, timer ticks, pauses in real time), checking the player's
 // rules after every step. It ends by clicking EXIT.
 class RandomSession {
-  public:
+public:
     RandomSession(TForm1& form, testing::CaptureSink& sink, SessionFiles files, std::uint64_t seed);
 
     void Run(int steps);
     int Failures() const { return failures_; }
     int StepsRun() const { return steps_; }
 
-  private:
+private:
     enum class Action {
         kPlay,
         kPause,
@@ -95,7 +95,7 @@ class RandomSession {
     int opened_ = 0;
     int refusedOpens_ = 0;
 
-  public:
+public:
     void PrintTally() const;
 };
 

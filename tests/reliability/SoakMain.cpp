@@ -79,7 +79,7 @@ testing::MediaKind KindOf(const std::string& name) {
 }
 
 class Soak {
-  public:
+public:
     Soak(TForm1& form, SoakOptions options, std::string file)
         : form_(form), options_(std::move(options)), file_(std::move(file)), csv_(options_.csv) {
         csv_ << "elapsed_s,rss_kib,plays,opens,position_ms\n";
@@ -96,7 +96,7 @@ class Soak {
         sample_.start(options_.sampleSeconds * 1000);
     }
 
-  private:
+private:
     double ElapsedSeconds() const {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
     }

@@ -11,7 +11,7 @@ namespace zorvel::reliability {
 
 // A fresh folder under the system's temp folder, removed with everything in it.
 class TempFolder {
-  public:
+public:
     explicit TempFolder(const std::string& prefix) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
@@ -28,7 +28,7 @@ class TempFolder {
     TempFolder& operator=(const TempFolder&) = delete;
     const std::filesystem::path& Path() const { return path_; }
 
-  private:
+private:
     std::filesystem::path path_;
 };
 
