@@ -214,19 +214,27 @@ private:
             return false;
         }
         const auto boxes = bad->All("box");
-        if (!opened_) {
-            // decodebin sometimes drops a demuxer's error that comes while it
-            // is still starting the demuxer: the open then waits out its bound
-            // and has no description to give (a race inside GStreamer).
-            const bool descriptionLost =
-                boxes.size() == 1 && boxes[0] != ErrorBoxText(deviceText_) &&
-                (boxes[0] == ErrorBoxText(kUnknownError) || deviceText_ == kUnknownError);
-            if (descriptionLost) {
-                result_.ending += "; through OPEN: '" + boxes[0] + "' after " + bad->Get("ms") +
-                                  " ms (GStreamer lost the error)";
-            }
-            Check(boxes == std::vector<std::string>{ErrorBoxText(deviceText_)} || descriptionLost,
-                  "the error box showed [" + Join(boxes) + "], not the device's text");
+        const bool openedHere = boxes.empty();
+        // An open that waited out the device's bound has no description
+        // ("Unknown error code"): decodebin sometimes drops a demuxer's error
+        // that comes while it is still starting the demuxer (a race inside
+        // GStreamer), and a slow tool like valgrind can outlast the bound.
+        // Only then may the same file end differently on the two opens.
+        const bool timedOutHere = boxes == std::vector<std::string>{ErrorBoxText(kUnknownError)};
+        const bool timedOutBefore = !opened_ && deviceText_ == kUnknownError;
+        const bool differs = openedHere != opened_ ||
+                             (!openedHere && !opened_ && boxes[0] != ErrorBoxText(deviceText_));
+        if (differs) {
+            Check(timedOutHere || timedOutBefore,
+                  "the same file ended differently through OPEN: [" + Join(boxes) +
+                      "] after the device's '" + (opened_ ? "opened" : deviceText_) + "'");
+            result_.ending +=
+                "; through OPEN: " + (openedHere ? std::string("opened") : "'" + boxes[0] + "'") +
+                " after " + bad->Get("ms") + " ms";
+        }
+        if (!openedHere) {
+            Check(boxes.size() == 1 && ProblemWithErrorText(boxes[0]).empty(),
+                  "a failed OPEN showed [" + Join(boxes) + "]");
             // The stale state: loaded, the old banner and bar, the device closed.
             Check(bad->Get("FileLoaded") == "1", "FileLoaded was cleared");
             Check(bad->Get("BannerText") == wav.string(), "the banner lost the earlier path");
@@ -240,7 +248,7 @@ private:
             Check(play->All("box") == std::vector<std::string>{"No MCI device open."},
                   "PLAY when stale showed [" + Join(play->All("box")) + "]");
         } else {
-            Check(boxes.empty(), "OPEN of a file the device opens showed [" + Join(boxes) + "]");
+            Check(input.expect != Expect::kError, "OPEN took a file that is no media");
             Check(bad->Get("BannerText") == input.name, "the banner does not show the new name");
             Check(bad->Get("Mode") == "Stopped", "a new file stands " + bad->Get("Mode"));
         }
