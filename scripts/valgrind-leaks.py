@@ -24,7 +24,10 @@ LIFETIME = re.compile(
     r"g_type_class_ref|g_quark_from|gst_init|gst_registry|FcInit|FcConfig|QFontDatabase|"
     r"QLibraryPrivate|qt_plugin|QFactoryLoader)")
 OURS = re.compile(r"(zorvel::|/app/|/core/|/tests/|/bench/)")
-RECORD = re.compile(r"==\d+== ([\d,]+) (?:\(.*?\) )?bytes in ([\d,]+) blocks are definitely lost")
+# "N bytes in M blocks", or "T (D direct, I indirect) bytes in M blocks": D counts.
+RECORD = re.compile(
+    r"==\d+== ([\d,]+) (?:\(([\d,]+) direct, [\d,]+ indirect\) )?bytes in ([\d,]+) blocks "
+    r"are definitely lost")
 
 
 def records(path):
@@ -35,7 +38,8 @@ def records(path):
             if match:
                 if block:
                     yield block
-                block = {"bytes": int(match.group(1).replace(",", "")), "frames": [], "file": path}
+                direct = match.group(2) or match.group(1)
+                block = {"bytes": int(direct.replace(",", "")), "frames": [], "file": path}
             elif block is not None:
                 frame = re.match(r"==\d+==\s+(?:at|by) 0x[0-9A-F]+: (.*)", line)
                 if frame:
@@ -74,7 +78,7 @@ def main(paths):
         for frame in block["frames"][:14]:
             print(f"    {frame}")
     print("definite leaks: " + "; ".join(
-        f"{kind} {count} ({size} bytes)" for kind, (count, size) in totals.items()))
+        f"{kind} {count} ({size} bytes direct)" for kind, (count, size) in totals.items()))
     return 1 if totals["ours"][0] or totals["through"][0] else 0
 
 
