@@ -144,6 +144,16 @@ private:
         options.runAs = kNobody;
         options.extraEnv = {"HOME=" + home.string(), "XDG_CACHE_HOME=" + home.string(),
                             "GST_REGISTRY=" + (home / "registry.bin").string()};
+        // Where root may not change its uid (some containers), say so and skip.
+        ChildOptions trial = options;
+        trial.argv = {"/bin/true"};
+        const auto tried = ChildProcess(trial).Finish(seconds(10));
+        if (tried.signalled || tried.code != 0) {
+            result_.skipped =
+                "cannot run as uid " + std::to_string(kNobody) + " here (" + tried.Describe() + ")";
+            result_.ending = "SKIPPED: " + result_.skipped;
+            return false;
+        }
         return true;
     }
 
@@ -329,6 +339,10 @@ TEST(BadInputs, EachEndsInAClearErrorOrPlaysWithinBoundsAndThePlayerStaysUsable)
         const auto& result = results[i];
         std::printf("%-40s %s%s\n", result.label.c_str(), result.ending.c_str(),
                     result.failures.empty() ? "" : "  <-- FAILED");
+        if (!result.skipped.empty()) {
+            std::printf("SKIPPED %s: %s\n", result.label.c_str(), result.skipped.c_str());
+            RecordProperty("skipped_" + result.label, result.skipped);
+        }
         for (const auto& failure : result.failures) {
             ADD_FAILURE() << corpus[i].label << " (" << corpus[i].name << "): " << failure;
         }
