@@ -72,7 +72,7 @@ MutantResult MutationWorker::Run(const std::filesystem::path& mutant) {
 }
 
 bool MutationWorker::StillPlays(std::string& detail) {
-    const auto answer = Ask(Probe(), {"listen", goodWav_.string(), "300"}, bound_);
+    const auto answer = Ask(Probe(), {"listen", goodWav_.string(), "500"}, bound_);
     if (answer.kind != ProbeAnswer::kReplied) {
         detail = "the probe " + std::string(answer.kind == ProbeAnswer::kHung ? "hung" : "died") +
                  " on a good file: " + answer.exitDescription;
