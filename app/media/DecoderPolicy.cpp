@@ -2,6 +2,7 @@
 
 #include <gst/gst.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -14,25 +15,25 @@ namespace {
 constexpr int kAutoplugTry = 0;
 constexpr int kAutoplugSkip = 2;
 
-void RaiseRank(const char* factoryName, guint aboveFactory) {
-    GstRegistry* registry = gst_registry_get();
-    gst::ObjectHandle<GstPluginFeature> feature = gst::ObjectHandle<GstPluginFeature>::TakeRef(
-        gst_registry_lookup_feature(registry, factoryName));
-    if (feature) {
-        gst_plugin_feature_set_rank(feature.get(), aboveFactory + 1);
-    }
+using Feature = gst::ObjectHandle<GstPluginFeature>;
+
+Feature FindFeature(const char* name) {
+    return Feature::TakeRef(gst_registry_lookup_feature(gst_registry_get(), name));
 }
 
-guint HighestMp3Rank() {
+// mpg123 goes one rank above every libav decoder that could take an MP3 (in
+// Debian's build they share its rank, and the tie goes to libav by name).
+void PreferMpg123() {
     guint highest = GST_RANK_MARGINAL;
-    for (const char* name : {"avdec_mp3", "avdec_mp3float", "avdec_mp2float", "mpg123audiodec"}) {
-        gst::ObjectHandle<GstPluginFeature> feature = gst::ObjectHandle<GstPluginFeature>::TakeRef(
-            gst_registry_lookup_feature(gst_registry_get(), name));
-        if (feature && gst_plugin_feature_get_rank(feature.get()) > highest) {
-            highest = gst_plugin_feature_get_rank(feature.get());
+    for (const char* name :
+         {"avdec_mp3", "avdec_mp3float", "avdec_mp2", "avdec_mp2float", "avdec_mp1"}) {
+        if (Feature feature = FindFeature(name); feature) {
+            highest = std::max(highest, gst_plugin_feature_get_rank(feature.get()));
         }
     }
-    return highest;
+    if (Feature mpg123 = FindFeature("mpg123audiodec"); mpg123) {
+        gst_plugin_feature_set_rank(mpg123.get(), highest + 1);
+    }
 }
 
 bool IsPictureDecoder(GstElementFactory* factory) {
@@ -66,7 +67,7 @@ void InitMediaLayer() {
     static std::once_flag initialised;
     std::call_once(initialised, [] {
         gst_init(nullptr, nullptr);
-        RaiseRank("mpg123audiodec", HighestMp3Rank());
+        PreferMpg123();
     });
 }
 

@@ -16,7 +16,7 @@ struct ObjectUnref {
 
 template <typename T>
 class ObjectHandle {
-  public:
+public:
     ObjectHandle() = default;
     static ObjectHandle TakeRef(T* object) { return ObjectHandle(object); }
     static ObjectHandle AddRef(T* object) {
@@ -30,7 +30,7 @@ class ObjectHandle {
     explicit operator bool() const { return object_ != nullptr; }
     void reset() { object_.reset(); }
 
-  private:
+private:
     explicit ObjectHandle(T* object) : object_(object) {}
     std::unique_ptr<T, ObjectUnref> object_;
 };

@@ -25,8 +25,8 @@ constexpr auto kChangeLimit = 5000ms;
 constexpr const char* kUnknownError = "Unknown error code";
 
 // A sound server's stream that stood prerolled delays its first sound by about
-// the time it stood (PulseAudio does). A pipeline that stood longer than this
-// is prepared afresh before it plays, which sounds as promptly as a new one.
+// the time it stood (PulseAudio does). When the device stood longer than this,
+// its output is reopened before it plays, which sounds as promptly as a new one.
 constexpr auto kLongestPromptStand = 30ms;
 
 // playbin's GstPlayFlags: audio only; no video, no subtitles, and no volume
@@ -69,9 +69,9 @@ bool IsMpegAudioFile(GstElement* playbin) {
            std::strcmp(name, "application/x-apetag") == 0;
 }
 
-// Special files are refused before GStreamer touches them.
+// Non-regular files are refused before GStreamer touches them.
 gst::Element PlaybinForFile(const std::string& fileName, GstElement* audioSink) {
-    RefuseSpecialFile(fileName);
+    RefuseNonRegularFile(fileName);
     return MakePlaybin(LocalFileUri(fileName), audioSink);
 }
 

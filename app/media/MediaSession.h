@@ -14,14 +14,14 @@ namespace zorvel {
 // A playbin that is set to NULL (joining its streaming threads) before it is
 // released.
 class OwnedPipeline {
-  public:
+public:
     explicit OwnedPipeline(gst::Element element) : element_(std::move(element)) {}
     ~OwnedPipeline();
     OwnedPipeline(const OwnedPipeline&) = delete;
     OwnedPipeline& operator=(const OwnedPipeline&) = delete;
     GstElement* get() const { return element_.get(); }
 
-  private:
+private:
     gst::Element element_;
 };
 
@@ -29,7 +29,7 @@ class OwnedPipeline {
 // prerolled at its start; the destructor closes it. Failures raise
 // EMCIDeviceError with GStreamer's text.
 class MediaSession {
-  public:
+public:
     MediaSession(const std::string& fileName, gst::Element audioSink);
 
     std::int32_t Length() const { return length_; }
@@ -44,7 +44,7 @@ class MediaSession {
     void Pause();
     void Stop();
 
-  private:
+private:
     void TakeBusNews();     // end of stream and errors seen on the bus
     void TakeNewsOrFail();  // and raises once the stream has failed
     void SeekAndWait(std::int64_t ns);

@@ -18,7 +18,7 @@ std::string LocalFileUri(const std::string& fileName) {
     return uri.get();
 }
 
-void RefuseSpecialFile(const std::string& fileName) {
+void RefuseNonRegularFile(const std::string& fileName) {
     struct stat info {};
     if (stat(fileName.c_str(), &info) != 0) {
         return;

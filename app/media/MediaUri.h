@@ -10,6 +10,6 @@ std::string LocalFileUri(const std::string& fileName);
 
 // Raises EMCIDeviceError for a FIFO, device or socket: opening one would block
 // inside GStreamer. Missing files and folders are left to GStreamer's own texts.
-void RefuseSpecialFile(const std::string& fileName);
+void RefuseNonRegularFile(const std::string& fileName);
 
 }  // namespace zorvel

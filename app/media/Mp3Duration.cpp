@@ -14,7 +14,7 @@ namespace {
 // Reads a file forwards through a large buffer, so that a walk over 3 hours
 // of frames costs one pass of big reads.
 class ForwardReader {
-  public:
+public:
     explicit ForwardReader(const std::string& fileName)
         : fd_(open(fileName.c_str(), O_RDONLY | O_CLOEXEC)), buffer_(1 << 20) {}
     ~ForwardReader() {
@@ -40,7 +40,7 @@ class ForwardReader {
         return true;
     }
 
-  private:
+private:
     void Fill(std::uint64_t offset) {
         start_ = offset;
         filled_ = 0;

@@ -12,7 +12,7 @@ namespace zorvel {
 // looked at, so an error or the end of the stream is never lost while waiting
 // for something else.
 class PipelineBus {
-  public:
+public:
     explicit PipelineBus(GstElement* pipeline);
 
     // Handles every message already posted.
@@ -26,7 +26,7 @@ class PipelineBus {
     // Whether the stream ended since the last call.
     bool TakeEndOfStream();
 
-  private:
+private:
     bool Handle(GstMessage* message);  // true for the pipeline's ASYNC_DONE
 
     GstElement* pipeline_;

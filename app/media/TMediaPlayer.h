@@ -22,7 +22,7 @@ enum class MediaMode { NotOpen, Stopped, Playing, Paused };
 // The media device over GStreamer. Positions and lengths are in milliseconds.
 // Every call belongs on one thread (the UI thread) and returns in bounded time.
 class TMediaPlayer final : public MediaDevice {
-  public:
+public:
     // Empty factory: the desktop's default audio output (an open fails with a
     // clear EMCIDeviceError when no real output can be had).
     explicit TMediaPlayer(AudioSinkFactory audioSink = {});
@@ -49,7 +49,7 @@ class TMediaPlayer final : public MediaDevice {
     // stop, or the stream while it played); empty when there was none.
     const std::string& LastError() const { return lastError_; }
 
-  private:
+private:
     MediaSession& OpenSession();  // raises "No MCI device open" when closed
     // Runs an operation whose device errors are recorded, not raised.
     template <typename Operation>

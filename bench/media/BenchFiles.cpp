@@ -8,7 +8,7 @@ namespace zorvel::bench {
 namespace {
 
 using testing::MediaKind;
-using testing::MediaSpec;
+using testing::MediaRecipe;
 
 const std::string& Folder() {
     static const std::string folder = [] {
@@ -20,29 +20,29 @@ const std::string& Folder() {
     return folder;
 }
 
-std::string Make(const MediaSpec& spec) {
-    std::fprintf(stderr, "making or finding %s %d s...\n", testing::KindName(spec.kind),
-                 spec.seconds);
-    return testing::MakeMedia(spec, Folder());
+std::string Make(const MediaRecipe& recipe) {
+    std::fprintf(stderr, "making or finding %s %d s...\n", testing::KindName(recipe.kind),
+                 recipe.seconds);
+    return testing::MakeMedia(recipe, Folder());
 }
 
-MediaSpec OneMinute(MediaKind kind) {
-    MediaSpec spec;
-    spec.kind = kind;
-    spec.seconds = 60;
-    return spec;
+MediaRecipe OneMinute(MediaKind kind) {
+    MediaRecipe recipe;
+    recipe.kind = kind;
+    recipe.seconds = 60;
+    return recipe;
 }
 
-MediaSpec ThreeHours(MediaKind kind) {
-    MediaSpec spec;
-    spec.kind = kind;
-    spec.seconds = 3 * 3600;
-    spec.sampleRate = 8000;
-    spec.channels = 1;
-    spec.videoWidth = 64;
-    spec.videoHeight = 48;
-    spec.videoFps = 1;
-    return spec;
+MediaRecipe ThreeHours(MediaKind kind) {
+    MediaRecipe recipe;
+    recipe.kind = kind;
+    recipe.seconds = 3 * 3600;
+    recipe.sampleRate = 8000;
+    recipe.channels = 1;
+    recipe.videoWidth = 64;
+    recipe.videoHeight = 48;
+    recipe.videoFps = 1;
+    return recipe;
 }
 
 // Frames of a headerless MP3 follow each other freely: 180 copies of a
@@ -74,9 +74,8 @@ std::vector<FilePair> LengthPairs() {
     for (const MediaKind kind : {MediaKind::Wav, MediaKind::CbrMp3, MediaKind::VbrMp3Xing,
                                  MediaKind::VbrMp3NoHeader, MediaKind::AviMjpeg}) {
         const std::string name = testing::KindName(kind);
-        pairs.push_back({name,
-                         {name + " 1 min", Make(OneMinute(kind))},
-                         {name + " 3 h 8k mono", Make(ThreeHours(kind))}});
+        pairs.push_back(
+            {name, {"1 min", Make(OneMinute(kind))}, {"3 h 8k mono", Make(ThreeHours(kind))}});
     }
     const std::string oneMinute = Make(OneMinute(MediaKind::VbrMp3NoHeader));
     pairs.push_back({"vbr-mp3-noheader 44.1k",
@@ -86,27 +85,27 @@ std::vector<FilePair> LengthPairs() {
 }
 
 std::string CpuMp3() {
-    MediaSpec spec;
-    spec.kind = MediaKind::CbrMp3;
-    spec.seconds = 20;
-    return Make(spec);
+    MediaRecipe recipe;
+    recipe.kind = MediaKind::CbrMp3;
+    recipe.seconds = 20;
+    return Make(recipe);
 }
 
 std::string Cpu720pAvi() {
-    MediaSpec spec;
-    spec.kind = MediaKind::AviMpeg4;
-    spec.seconds = 20;
-    spec.videoWidth = 1280;
-    spec.videoHeight = 720;
-    spec.videoFps = 25;
-    return Make(spec);
+    MediaRecipe recipe;
+    recipe.kind = MediaKind::AviMpeg4;
+    recipe.seconds = 20;
+    recipe.videoWidth = 1280;
+    recipe.videoHeight = 720;
+    recipe.videoFps = 25;
+    return Make(recipe);
 }
 
 std::string FirstSoundWav() {
-    MediaSpec spec;
-    spec.kind = MediaKind::Wav;
-    spec.seconds = 10;
-    return Make(spec);
+    MediaRecipe recipe;
+    recipe.kind = MediaKind::Wav;
+    recipe.seconds = 10;
+    return Make(recipe);
 }
 
 }  // namespace zorvel::bench

@@ -35,7 +35,7 @@ void Sleep(std::chrono::milliseconds time) {
 // A PulseAudio server of our own with one null sink; clients of this process
 // reach it through PULSE_SERVER.
 class PrivatePulse {
-  public:
+public:
     PrivatePulse() {
         char pattern[] = "/tmp/zorvel-pulse-XXXXXX";
         if (mkdtemp(pattern) == nullptr) {
@@ -65,7 +65,7 @@ class PrivatePulse {
     PrivatePulse(const PrivatePulse&) = delete;
     PrivatePulse& operator=(const PrivatePulse&) = delete;
 
-  private:
+private:
     std::string folder_;
     pid_t server_ = -1;
 };
@@ -73,7 +73,7 @@ class PrivatePulse {
 // Records the null sink's monitor and notes when sound first arrives after
 // being armed.
 class MonitorRecorder {
-  public:
+public:
     MonitorRecorder() {
         int fds[2];
         if (pipe(fds) != 0) {
@@ -119,7 +119,7 @@ class MonitorRecorder {
         return static_cast<double>(heard - begin.time_since_epoch().count()) / 1e6;
     }
 
-  private:
+private:
     void Read() {
         std::int16_t chunk[441 * 2];
         for (;;) {

@@ -4,7 +4,9 @@
 #include <fstream>
 #include <random>
 
+#include "CaptureSink.h"
 #include "Mp3Duration.h"
+#include "MpegFrameHeader.h"
 #include "TestMedia.h"
 
 namespace zorvel::testing {
@@ -30,6 +32,37 @@ TEST(Mp3DurationTest, FrameWalkMatchesTheDecodedSound) {
         ASSERT_TRUE(ns.has_value()) << KindName(kind);
         EXPECT_NEAR(static_cast<double>(*ns) / 1e6, DecodedMilliseconds(path), 1.0);
     }
+}
+
+// Tags before and after the frames are not sound: an ID3v2 tag holding what
+// looks like ten frames of the same stream, and an ID3v1 tag at the end.
+TEST(Mp3DurationTest, TagsAroundTheFramesAddNothing) {
+    const std::string path = TestMedia({MediaKind::VbrMp3NoHeader, 3});
+    const std::string mp3 = ReadAll(path);
+    const auto first = ParseMpegFrameHeader(reinterpret_cast<const std::uint8_t*>(mp3.data()));
+    ASSERT_TRUE(first.has_value());
+    std::string lookalikes;
+    for (int i = 0; i < 10; ++i) {
+        lookalikes +=
+            mp3.substr(0, 4) + std::string(static_cast<std::size_t>(first->frameBytes - 4), '\0');
+    }
+    const auto size = static_cast<std::uint32_t>(lookalikes.size());
+    std::string id3v2 = {'I', 'D', '3', 4, 0, 0};
+    for (const int shift : {21, 14, 7, 0}) {
+        id3v2 += static_cast<char>((size >> shift) & 0x7F);
+    }
+    id3v2 += lookalikes;
+    const std::string id3v1 = "TAG" + std::string(125, 'x');
+    const std::string tagged = WriteFile("tagged.mp3", id3v2 + mp3 + id3v1);
+    const auto plain = Mp3DurationFromFrames(path);
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_EQ(Mp3DurationFromFrames(tagged), plain);
+
+    // The device takes the same way for a tagged file.
+    TMediaPlayer player(RealTimeSink());
+    player.SetFileName(tagged);
+    player.Open();
+    EXPECT_EQ(player.Length(), DecodedMilliseconds(path));
 }
 
 TEST(Mp3DurationTest, DamagedInputsEndWithoutALength) {

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 // Bad names, made in a folder of their own; each open must fail with the
 // media layer's text and leave the device closed.
 class OpenErrorsTest : public PlayerFixture {
-  protected:
+protected:
     void SetUp() override {
         folder = TestFolder() + "/bad";
         fs::create_directories(folder);
@@ -99,7 +99,7 @@ TEST_F(OpenErrorsTest, EachBadInputFailsWithTheMediaLayersText) {
 }
 
 // Names are local file names whatever characters they hold.
-TEST_F(OpenErrorsTest, NamesWithSpecialCharactersOpen) {
+TEST_F(OpenErrorsTest, NamesWithUnusualCharactersOpen) {
     const std::string source = Media(MediaKind::Wav, 2);
     for (const std::string name :
          {"a#b.wav", "100%.wav", "50%20off.wav", "with space.wav", "what?.wav",

@@ -31,7 +31,7 @@ inline std::string KindTestName(const ::testing::TestParamInfo<MediaKind>& info)
 }
 
 class PlayerFixture : public ::testing::Test {
-  protected:
+protected:
     CaptureSink capture;
     TMediaPlayer player{capture.Factory()};
 
@@ -41,10 +41,10 @@ class PlayerFixture : public ::testing::Test {
     }
 
     std::string Media(MediaKind kind, int seconds = 3) {
-        MediaSpec spec;
-        spec.kind = kind;
-        spec.seconds = seconds;
-        return TestMedia(spec);
+        MediaRecipe recipe;
+        recipe.kind = kind;
+        recipe.seconds = seconds;
+        return TestMedia(recipe);
     }
 
     // Waits until the capture holds `seconds` of sound (clear it before the

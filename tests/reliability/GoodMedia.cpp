@@ -18,10 +18,10 @@ std::vector<GoodFile> GenerateGoodFiles(const std::filesystem::path& folder, int
     std::filesystem::create_directories(folder);
     std::vector<GoodFile> files;
     for (const auto& [kind, name] : kKinds) {
-        testing::MediaSpec spec;
-        spec.kind = kind;
-        spec.seconds = seconds;
-        files.push_back({name, testing::MakeMedia(spec, folder.string())});
+        testing::MediaRecipe recipe;
+        recipe.kind = kind;
+        recipe.seconds = seconds;
+        files.push_back({name, testing::MakeMedia(recipe, folder.string())});
     }
     return files;
 }

@@ -181,10 +181,10 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     }
     reliability::TempFolder folder("zorvel-soak");
-    testing::MediaSpec spec;
-    spec.kind = reliability::KindOf(options.kind);
-    spec.seconds = options.mediaSeconds;
-    const std::string file = testing::MakeMedia(spec, folder.Path().string());
+    testing::MediaRecipe recipe;
+    recipe.kind = reliability::KindOf(options.kind);
+    recipe.seconds = options.mediaSeconds;
+    const std::string file = testing::MakeMedia(recipe, folder.Path().string());
 
     TApplication application(argc, argv);
     auto* form = application.CreateForm<TForm1>(testing::RealTimeSink());

@@ -18,7 +18,7 @@ namespace zorvel::testing {
 // clocked like a real output) that adds what it renders to this capture. The
 // capture may be read from the test thread while a pipeline plays.
 class CaptureSink {
-  public:
+public:
     CaptureSink();
     AudioSinkFactory Factory() const;
 
@@ -32,7 +32,7 @@ class CaptureSink {
 
     struct State;
 
-  private:
+private:
     std::shared_ptr<State> state_;
 };
 

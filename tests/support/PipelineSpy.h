@@ -17,7 +17,7 @@ struct ElementInfo {
 
 // Wraps a sink factory and remembers (without holding it) the last sink made.
 class PipelineSpy {
-  public:
+public:
     explicit PipelineSpy(AudioSinkFactory inner);
     AudioSinkFactory Factory() const;
 
@@ -29,7 +29,7 @@ class PipelineSpy {
 
     struct State;
 
-  private:
+private:
     std::shared_ptr<State> state_;
 };
 

@@ -27,18 +27,19 @@ void PutLE(std::ofstream& out, std::uint32_t value, int bytes) {
     }
 }
 
-std::string FileNameFor(const MediaSpec& spec) {
-    std::string name = std::string(KindName(spec.kind)) + "-" + std::to_string(spec.seconds) +
-                       "s-" + std::to_string(spec.sampleRate) + "-" +
-                       std::to_string(spec.channels) + "ch";
-    switch (spec.kind) {
+std::string FileNameFor(const MediaRecipe& recipe) {
+    std::string name = std::string(KindName(recipe.kind)) + "-" + std::to_string(recipe.seconds) +
+                       "s-" + std::to_string(recipe.sampleRate) + "-" +
+                       std::to_string(recipe.channels) + "ch";
+    switch (recipe.kind) {
         case MediaKind::Wav:
             return name + ".wav";
         case MediaKind::AviMjpeg:
         case MediaKind::AviMpeg4:
         case MediaKind::AviVideoOnly:
-            return name + "-" + std::to_string(spec.videoWidth) + "x" +
-                   std::to_string(spec.videoHeight) + "@" + std::to_string(spec.videoFps) + ".avi";
+            return name + "-" + std::to_string(recipe.videoWidth) + "x" +
+                   std::to_string(recipe.videoHeight) + "@" + std::to_string(recipe.videoFps) +
+                   ".avi";
         default:
             return name + ".mp3";
     }
@@ -50,10 +51,10 @@ void Run(const std::string& command) {
     }
 }
 
-void EncodeMp3(const MediaSpec& spec, const std::string& wav, const std::string& out) {
-    const bool low = spec.sampleRate < 32000;
+void EncodeMp3(const MediaRecipe& recipe, const std::string& wav, const std::string& out) {
+    const bool low = recipe.sampleRate < 32000;
     std::string options;
-    switch (spec.kind) {
+    switch (recipe.kind) {
         case MediaKind::CbrMp3:
             options = low ? "-b 32" : "-b 128";
             break;
@@ -89,21 +90,21 @@ void RunPipeline(const std::string& description) {
     }
 }
 
-void EncodeAvi(const MediaSpec& spec, const std::string& wav, const std::string& out) {
-    const std::string video = spec.kind == MediaKind::AviMpeg4 ? "avenc_mpeg4" : "jpegenc";
-    const std::string bitrate = spec.sampleRate < 32000 ? "32" : "128";
+void EncodeAvi(const MediaRecipe& recipe, const std::string& wav, const std::string& out) {
+    const std::string video = recipe.kind == MediaKind::AviMpeg4 ? "avenc_mpeg4" : "jpegenc";
+    const std::string bitrate = recipe.sampleRate < 32000 ? "32" : "128";
     std::string description;
-    if (spec.kind != MediaKind::AviVideoOnly) {
+    if (recipe.kind != MediaKind::AviVideoOnly) {
         description = "filesrc location=\"" + wav + "\" ! wavparse ! audioconvert ! " +
                       "lamemp3enc target=bitrate cbr=true bitrate=" + bitrate +
                       " ! mpegaudioparse ! queue ! mux. ";
     }
-    description +=
-        "videotestsrc pattern=ball num-buffers=" + std::to_string(spec.seconds * spec.videoFps) +
-        " ! video/x-raw,width=" + std::to_string(spec.videoWidth) +
-        ",height=" + std::to_string(spec.videoHeight) +
-        ",framerate=" + std::to_string(spec.videoFps) + "/1 ! videoconvert ! " + video +
-        " ! queue ! avimux name=mux ! filesink location=\"" + out + "\"";
+    description += "videotestsrc pattern=ball num-buffers=" +
+                   std::to_string(recipe.seconds * recipe.videoFps) +
+                   " ! video/x-raw,width=" + std::to_string(recipe.videoWidth) +
+                   ",height=" + std::to_string(recipe.videoHeight) +
+                   ",framerate=" + std::to_string(recipe.videoFps) + "/1 ! videoconvert ! " +
+                   video + " ! queue ! avimux name=mux ! filesink location=\"" + out + "\"";
     RunPipeline(description);
 }
 
@@ -179,23 +180,23 @@ void WriteToneWav(const std::string& path, int seconds, int sampleRate, int chan
     }
 }
 
-std::string MakeMedia(const MediaSpec& spec, const std::string& folder) {
-    const std::string path = folder + "/" + FileNameFor(spec);
+std::string MakeMedia(const MediaRecipe& recipe, const std::string& folder) {
+    const std::string path = folder + "/" + FileNameFor(recipe);
     if (std::filesystem::exists(path)) {
         return path;
     }
     // Made under a temporary name, so an interrupted run leaves no half file.
     const std::string partial = path + ".part" + std::to_string(getpid());
-    if (spec.kind == MediaKind::Wav) {
-        WriteToneWav(partial, spec.seconds, spec.sampleRate, spec.channels);
+    if (recipe.kind == MediaKind::Wav) {
+        WriteToneWav(partial, recipe.seconds, recipe.sampleRate, recipe.channels);
     } else {
         const std::string wav = partial + ".wav";
-        WriteToneWav(wav, spec.seconds, spec.sampleRate, spec.channels);
-        if (spec.kind == MediaKind::AviMjpeg || spec.kind == MediaKind::AviMpeg4 ||
-            spec.kind == MediaKind::AviVideoOnly) {
-            EncodeAvi(spec, wav, partial);
+        WriteToneWav(wav, recipe.seconds, recipe.sampleRate, recipe.channels);
+        if (recipe.kind == MediaKind::AviMjpeg || recipe.kind == MediaKind::AviMpeg4 ||
+            recipe.kind == MediaKind::AviVideoOnly) {
+            EncodeAvi(recipe, wav, partial);
         } else {
-            EncodeMp3(spec, wav, partial);
+            EncodeMp3(recipe, wav, partial);
         }
         std::filesystem::remove(wav);
     }
@@ -253,8 +254,8 @@ int DecodedMilliseconds(const std::string& path) {
     return static_cast<int>((frames * 1000 + 22050) / 44100);
 }
 
-std::string TestMedia(const MediaSpec& spec) {
-    return MakeMedia(spec, TestFolder());
+std::string TestMedia(const MediaRecipe& recipe) {
+    return MakeMedia(recipe, TestFolder());
 }
 
 }  // namespace zorvel::testing

@@ -20,7 +20,7 @@ enum class MediaKind {
     AviVideoOnly,    // MJPEG video track, no sound
 };
 
-struct MediaSpec {
+struct MediaRecipe {
     MediaKind kind = MediaKind::Wav;
     int seconds = 4;
     int sampleRate = 44100;
@@ -43,13 +43,13 @@ inline void PrintTo(MediaKind kind, std::ostream* out) {
 
 // Creates the file in folder (if it is not there yet) and returns its path.
 // Throws std::runtime_error when a generator fails.
-std::string MakeMedia(const MediaSpec& spec, const std::string& folder);
+std::string MakeMedia(const MediaRecipe& recipe, const std::string& folder);
 
 // A folder of this process's own under the system temp folder, removed at exit.
 const std::string& TestFolder();
 
-// MakeMedia into TestFolder(), made once per spec in the process.
-std::string TestMedia(const MediaSpec& spec);
+// MakeMedia into TestFolder(), made once per recipe in the process.
+std::string TestMedia(const MediaRecipe& recipe);
 
 // The length of what GStreamer decodes from the file's sound, every sample
 // counted (at 44100 Hz), in milliseconds rounded to the nearest.
