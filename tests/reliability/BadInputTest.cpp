@@ -53,6 +53,12 @@ std::string ProblemWithErrorText(const std::string& text) {
     return {};
 }
 
+// Whether `box` is what the error box makes of some message: a full stop
+// added after a letter or digit, none after '.' or a character before it.
+bool IsErrorBoxText(const std::string& box) {
+    return ErrorBoxText(box) == box || ErrorBoxText(box.substr(0, box.size() - 1)) == box;
+}
+
 // Watches the address the network-looking names point at: an attempt to
 // fetch them shows up as a connection.
 class NetworkWatch {
@@ -232,18 +238,24 @@ private:
         // Only then may the same file end differently on the two opens.
         const bool timedOutHere = boxes == std::vector<std::string>{ErrorBoxText(kUnknownError)};
         const bool timedOutBefore = !opened_ && deviceText_ == kUnknownError;
-        const bool differs = openedHere != opened_ ||
-                             (!openedHere && !opened_ && boxes[0] != ErrorBoxText(deviceText_));
-        if (differs) {
+        // A file that fails may also fail with another of the errors GStreamer
+        // posts for it (which comes first varies); that is noted, not failed.
+        const bool outcomeDiffers = openedHere != opened_;
+        const bool textDiffers =
+            !openedHere && !opened_ && boxes.size() == 1 && boxes[0] != ErrorBoxText(deviceText_);
+        if (outcomeDiffers) {
             Check(timedOutHere || timedOutBefore,
                   "the same file ended differently through OPEN: [" + Join(boxes) +
                       "] after the device's '" + (opened_ ? "opened" : deviceText_) + "'");
+        }
+        if (outcomeDiffers || textDiffers) {
             result_.ending +=
                 "; through OPEN: " + (openedHere ? std::string("opened") : "'" + boxes[0] + "'") +
                 " after " + bad->Get("ms") + " ms";
         }
         if (!openedHere) {
-            Check(boxes.size() == 1 && ProblemWithErrorText(boxes[0]).empty(),
+            Check(boxes.size() == 1 && ProblemWithErrorText(boxes[0]).empty() &&
+                      IsErrorBoxText(boxes[0]),
                   "a failed OPEN showed [" + Join(boxes) + "]");
             // The stale state: loaded, the old banner and bar, the device closed.
             Check(bad->Get("FileLoaded") == "1", "FileLoaded was cleared");

@@ -117,13 +117,6 @@ private:
         } else if (verb == "core-play") {
             dispatcher_.Run([this] { PlayCommand(device_); });
             ReportCore();
-        } else if (verb == "core-stop") {
-            dispatcher_.Run([this] { StopCommand(device_, bar_); });
-            ReportCore();
-        } else if (verb == "core-seek") {
-            UpdatingBar = false;
-            dispatcher_.Run([this, &argument] { bar_.NotifyUserScroll(std::stoi(argument(1))); });
-            ReportCore();
         } else if (verb == "core-listen") {
             ReportHeard(std::stoi(argument(1)));
         } else {
