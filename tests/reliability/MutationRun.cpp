@@ -155,6 +155,10 @@ private:
             }
         }
         CheckUsable(worker, plan_.size());
+        if (const auto ended = worker.Finish(); !ended.empty()) {
+            const std::lock_guard lock(mutex_);
+            unusable_.push_back("at its end: the probe ended with " + ended + " (see " + log + ")");
+        }
     }
 
     void RunOne(MutationWorker& worker, std::size_t i) {

@@ -71,6 +71,15 @@ MutantResult MutationWorker::Run(const std::filesystem::path& mutant) {
     return result;
 }
 
+std::string MutationWorker::Finish() {
+    if (!probe_) {
+        return {};
+    }
+    const auto ended = probe_->Finish(bound_);
+    probe_.reset();
+    return ended.signalled || ended.code != 0 ? ended.Describe() : std::string();
+}
+
 bool MutationWorker::StillPlays(std::string& detail) {
     const auto answer = Ask(Probe(), {"listen", goodWav_.string(), "500"}, bound_);
     if (answer.kind != ProbeAnswer::kReplied) {

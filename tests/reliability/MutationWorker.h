@@ -39,6 +39,9 @@ public:
     // Plays the good file and checks its tone; false when the device is
     // no longer usable (the worker then starts a fresh child).
     bool StillPlays(std::string& detail);
+    // Ends the child as the program ends (so leak checks at exit run);
+    // empty when it ended cleanly, else how it ended.
+    std::string Finish();
 
 private:
     ChildProcess& Probe();
