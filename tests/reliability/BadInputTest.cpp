@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -150,13 +151,17 @@ private:
         options.runAs = kNobody;
         options.extraEnv = {"HOME=" + home.string(), "XDG_CACHE_HOME=" + home.string(),
                             "GST_REGISTRY=" + (home / "registry.bin").string()};
-        // Where root may not change its uid (some containers), say so and skip.
-        ChildOptions trial = options;
-        trial.argv = {"/bin/true"};
-        const auto tried = ChildProcess(trial).Finish(seconds(10));
-        if (tried.signalled || tried.code != 0) {
-            result_.skipped =
-                "cannot run as uid " + std::to_string(kNobody) + " here (" + tried.Describe() + ")";
+        // Where the unprivileged user cannot run the probe or read the good
+        // files (no setuid in a container, a private build folder), say so and skip.
+        ChildProcess probe(options);
+        const auto answer = Ask(probe, {"exercise", FindGood("wav").string()}, kOpenBound);
+        if (answer.kind != ProbeAnswer::kReplied || answer.reply.Get("outcome") != "ok") {
+            result_.skipped = "the probe cannot play a good file as uid " +
+                              std::to_string(kNobody) + " here (" +
+                              (answer.kind == ProbeAnswer::kReplied
+                                   ? answer.reply.Get("outcome") + " " + answer.reply.Get("text")
+                                   : answer.exitDescription) +
+                              ")";
             result_.ending = "SKIPPED: " + result_.skipped;
             return false;
         }
@@ -364,7 +369,9 @@ TEST(BadInputs, EachEndsInAClearErrorOrPlaysWithinBoundsAndThePlayerStaysUsable)
     } else {
         std::printf("note: 127.0.0.1:%d was taken, so fetching was not watched\n", kUrlPort);
     }
-    if (geteuid() == 0) {
+    const bool anySkipped = std::any_of(results.begin(), results.end(),
+                                        [](const CaseResult& r) { return !r.skipped.empty(); });
+    if (geteuid() == 0 && !anySkipped) {
         std::printf("note: no_read_permission ran as uid %u\n", kNobody);
     }
     std::printf("%zu bad inputs tried\n", corpus.size());
