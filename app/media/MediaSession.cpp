@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "AudioFormatGuard.h"
 #include "DecoderPolicy.h"
 #include "Exception.h"
 #include "MediaTime.h"
@@ -40,6 +41,7 @@ gst::Element MakePlaybin(const std::string& uri, GstElement* audioSink) {
     g_object_set(playbin.get(), "uri", uri.c_str(), "flags", kPlayAudio, "audio-sink", audioSink,
                  nullptr);
     SkipPictureDecoders(playbin.get());
+    GuardAudioFormat(playbin.get());
     return playbin;
 }
 

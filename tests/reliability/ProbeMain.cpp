@@ -1,0 +1,227 @@
+// The probe child: drives one real media device (with the test capture sink)
+// through requests read from stdin, one per line, so that the tests can watch
+// for crashes and hangs from outside. See ProbeProtocol.h for the format.
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CaptureSink.h"
+#include "Dispatcher.h"
+#include "ErrorBox.h"
+#include "Exception.h"
+#include "OpenDialog.h"
+#include "PlayerState.h"
+#include "PositionFollow.h"
+#include "ProbeProtocol.h"
+#include "SeekBar.h"
+#include "TMediaPlayer.h"
+#include "Transport.h"
+
+namespace zorvel::reliability {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void Put(const std::string& key, const std::string& value) {
+    std::cout << key << '\t' << OneLine(value) << '\n';
+}
+
+void EndReply() {
+    std::cout << "end" << std::endl;
+}
+
+std::vector<std::string> Split(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const auto tab = line.find('\t', start);
+        fields.push_back(line.substr(start, tab - start));
+        if (tab == std::string::npos) {
+            return fields;
+        }
+        start = tab + 1;
+    }
+}
+
+const char* ModeName(MediaMode mode) {
+    switch (mode) {
+        case MediaMode::NotOpen:
+            return "NotOpen";
+        case MediaMode::Stopped:
+            return "Stopped";
+        case MediaMode::Playing:
+            return "Playing";
+        case MediaMode::Paused:
+            return "Paused";
+    }
+    return "?";
+}
+
+void Sleep(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+class RecordingErrorBox : public ErrorBox {
+public:
+    void Show(const std::string& message) override { shown.push_back(message); }
+    std::vector<std::string> shown;
+};
+
+class ScriptedDialog : public OpenDialog {
+public:
+    bool Execute() override { return true; }
+    std::string FileName() const override { return name; }
+    std::string name;
+};
+
+class Probe {
+public:
+    Probe() : device_(capture_.Factory()), dispatcher_(errorBox_) {
+        bar_.OnChange = [this] { SeekHandler(device_, bar_); };
+    }
+
+    void Serve() {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            const auto request = Split(line);
+            if (request[0] == "quit") {
+                return;
+            }
+            const auto started = Clock::now();
+            Handle(request);
+            Put("ms", std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         Clock::now() - started)
+                                         .count()));
+            EndReply();
+        }
+    }
+
+private:
+    void Handle(const std::vector<std::string>& request) {
+        const auto& verb = request[0];
+        const auto argument = [&](std::size_t i) {
+            return i < request.size() ? request[i] : std::string();
+        };
+        if (verb == "exercise") {
+            Exercise(argument(1));
+        } else if (verb == "listen") {
+            Listen(argument(1), std::stoi(argument(2)));
+        } else if (verb == "core-open") {
+            dialog_.name = argument(1);
+            dispatcher_.Run([this] { OpenCommand(dialog_, device_, bar_); });
+            ReportCore();
+        } else if (verb == "core-play") {
+            dispatcher_.Run([this] { PlayCommand(device_); });
+            ReportCore();
+        } else if (verb == "core-listen") {
+            ReportHeard(std::stoi(argument(1)));
+        } else {
+            Put("outcome", "unknown request");
+        }
+    }
+
+    // Open, length, play a moment, seek, pause twice, stop, play from the
+    // end (rewind), close: what the player does with any file it opens.
+    void Exercise(const std::string& path) {
+        const char* step = "open";
+        try {
+            device_.SetFileName(path);
+            device_.Open();
+            step = "length";
+            const auto length = device_.Length();
+            Put("length", std::to_string(length));
+            step = "play";
+            device_.Play();
+            Sleep(40);
+            Put("position", std::to_string(device_.Position()));
+            step = "seek";
+            device_.Seek(length / 2);
+            device_.Play();
+            Sleep(20);
+            step = "pause";
+            device_.Pause();
+            device_.Pause();
+            step = "stop";
+            device_.Stop();
+            step = "seek to end";
+            device_.Seek(length);
+            device_.Play();
+            Sleep(20);
+            Put("mode", ModeName(device_.Mode()));
+            device_.Stop();
+            step = "close";
+            device_.Close();
+            Put("lastError", device_.LastError());
+            Put("outcome", "ok");
+        } catch (const EMCIDeviceError& error) {
+            Put("outcome", std::string(step) == "open" ? "error" : "late-error");
+            Put("step", step);
+            Put("text", error.what());
+        } catch (const std::exception& error) {
+            Put("outcome", "foreign");
+            Put("step", step);
+            Put("text", error.what());
+        }
+    }
+
+    // Opens a file straight on the device, plays it for `ms` and tells what
+    // was heard.
+    void Listen(const std::string& path, int ms) {
+        try {
+            device_.SetFileName(path);
+            device_.Open();
+            device_.Play();
+            ReportHeard(ms);
+            device_.Stop();
+            Put("outcome", "ok");
+        } catch (const std::exception& error) {
+            Put("outcome", "error");
+            Put("text", error.what());
+        }
+    }
+
+    void ReportHeard(int ms) {
+        capture_.Clear();
+        Sleep(ms);
+        Put("mode", ModeName(device_.Mode()));
+        const auto samples = capture_.Samples();
+        const auto frames = samples.size() / testing::kCaptureChannels;
+        Put("heardSamples", std::to_string(frames));
+        Put("frequency", std::to_string(testing::DominantFrequency(samples, 0, frames)));
+    }
+
+    void ReportCore() {
+        for (const auto& text : errorBox_.shown) {
+            Put("box", text);
+        }
+        errorBox_.shown.clear();
+        Put("FileLoaded", FileLoaded ? "1" : "0");
+        Put("Seeking", Seeking ? "1" : "0");
+        Put("BannerText", BannerText);
+        Put("BannerX", std::to_string(BannerX));
+        Put("MediaLength", std::to_string(MediaLength));
+        Put("BarMax", std::to_string(bar_.Max()));
+        Put("BarPosition", std::to_string(bar_.Position()));
+        Put("Mode", ModeName(device_.Mode()));
+    }
+
+    testing::CaptureSink capture_;
+    TMediaPlayer device_;
+    RecordingErrorBox errorBox_;
+    Dispatcher dispatcher_;
+    ScriptedDialog dialog_;
+    SeekBar bar_;
+};
+
+}  // namespace
+}  // namespace zorvel::reliability
+
+int main() {
+    zorvel::reliability::Probe probe;
+    probe.Serve();
+    return 0;
+}
