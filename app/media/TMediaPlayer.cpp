@@ -10,12 +10,14 @@
 
 namespace zorvel {
 
-TMediaPlayer::TMediaPlayer(AudioSinkFactory audioSink) : audioSink_(std::move(audioSink)) {
-    InitMediaLayer();
-}
+TMediaPlayer::TMediaPlayer(AudioSinkFactory audioSink) : audioSink_(std::move(audioSink)) {}
 
 TMediaPlayer::~TMediaPlayer() {
     Close();
+}
+
+void TMediaPlayer::GetReady() {
+    InitMediaLayer();
 }
 
 void TMediaPlayer::SetDisplay(TPanel* panel) {
@@ -41,6 +43,7 @@ void TMediaPlayer::SetFileName(const std::string& fileName) {
 
 void TMediaPlayer::Open() {
     Close();
+    InitMediaLayer();
     gst::Element sink = audioSink_ ? gst::Element::SinkRef(audioSink_()) : DefaultAudioOutput();
     if (!sink) {
         throw EMCIDeviceError("Unknown error code");
