@@ -39,6 +39,11 @@ public:
     void Timer1Timer();
     void Timer2Timer();
     void m9();
+
+protected:
+    // The media layer takes longer to start than the window: it starts once
+    // the window stands painted, before anyone can reach OPEN.
+    void AfterFirstPaint() override;
 };
 
 }  // namespace zorvel

@@ -11,6 +11,11 @@
 namespace zorvel {
 namespace {
 
+// The output is fed in segments of this many microseconds (GStreamer's
+// default is 10 ms): fewer wake-ups of the streaming threads while playing;
+// the first sound after PLAY comes as soon as before.
+constexpr gint64 kSegmentUs = 40000;
+
 // Opens the output once on its own (NULL -> READY connects to the server or
 // the device); nothing when that works, else GStreamer's text for the failure.
 std::optional<std::string> ProbeOutput(GstElement* sink) {
@@ -41,6 +46,7 @@ gst::Element DefaultAudioOutput() {
         if (!sink) {
             continue;
         }
+        g_object_set(sink.get(), "latency-time", kSegmentUs, nullptr);
         std::optional<std::string> failure = ProbeOutput(sink.get());
         if (!failure) {
             return sink;

@@ -32,13 +32,15 @@ constexpr auto kLongestPromptStand = 30ms;
 // playbin's GstPlayFlags: audio only; no video, no subtitles, and no volume
 // element of our own (the device never sets a volume; the output keeps its own).
 constexpr guint kPlayAudio = 0x2;
+// GST_PLAY_FLAG_NATIVE_AUDIO: no converter or resampler before the output.
+constexpr guint kNativeAudio = 0x20;
 
-gst::Element MakePlaybin(const std::string& uri, GstElement* audioSink) {
+gst::Element MakePlaybin(const std::string& uri, GstElement* audioSink, guint flags) {
     gst::Element playbin = gst::Element::SinkRef(gst_element_factory_make("playbin", nullptr));
     if (!playbin) {
         throw EMCIDeviceError("Your GStreamer installation is missing a plug-in.");
     }
-    g_object_set(playbin.get(), "uri", uri.c_str(), "flags", kPlayAudio, "audio-sink", audioSink,
+    g_object_set(playbin.get(), "uri", uri.c_str(), "flags", flags, "audio-sink", audioSink,
                  nullptr);
     SkipPictureDecoders(playbin.get());
     GuardAudioFormat(playbin.get());
@@ -70,9 +72,12 @@ bool IsMpegAudioFile(GstElement* playbin) {
 }
 
 // Non-regular files are refused before GStreamer touches them.
-gst::Element PlaybinForFile(const std::string& fileName, GstElement* audioSink) {
+gst::Element PlaybinForFile(const std::string& fileName, GstElement* audioSink,
+                            MediaSession::Output output) {
     RefuseNonRegularFile(fileName);
-    return MakePlaybin(LocalFileUri(fileName), audioSink);
+    const guint flags =
+        output == MediaSession::Output::TakesAnyFormat ? kPlayAudio | kNativeAudio : kPlayAudio;
+    return MakePlaybin(LocalFileUri(fileName), audioSink, flags);
 }
 
 }  // namespace
@@ -83,9 +88,9 @@ OwnedPipeline::~OwnedPipeline() {
     }
 }
 
-MediaSession::MediaSession(const std::string& fileName, gst::Element audioSink)
+MediaSession::MediaSession(const std::string& fileName, gst::Element audioSink, Output output)
     : audioSink_(std::move(audioSink)),
-      pipeline_(PlaybinForFile(fileName, audioSink_.get())),
+      pipeline_(PlaybinForFile(fileName, audioSink_.get(), output)),
       bus_(pipeline_.get()) {
     const GstStateChangeReturn change = gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
     if (change == GST_STATE_CHANGE_ASYNC && !bus_.WaitAsyncDone(kOpenLimit)) {

@@ -27,10 +27,12 @@ private:
 
 // One opened file: the constructor opens it and waits until it stands
 // prerolled at its start; the destructor closes it. Failures raise
-// EMCIDeviceError with GStreamer's text.
+// EMCIDeviceError with GStreamer's text. An output that takes any sample
+// format and rate gets the decoder's own, with no converter between them.
 class MediaSession {
 public:
-    MediaSession(const std::string& fileName, gst::Element audioSink);
+    enum class Output { TakesAnyFormat, NeedsConversion };
+    MediaSession(const std::string& fileName, gst::Element audioSink, Output output);
 
     std::int32_t Length() const { return length_; }
     std::int32_t Position();

@@ -10,12 +10,14 @@
 
 namespace zorvel {
 
-TMediaPlayer::TMediaPlayer(AudioSinkFactory audioSink) : audioSink_(std::move(audioSink)) {
-    InitMediaLayer();
-}
+TMediaPlayer::TMediaPlayer(AudioSinkFactory audioSink) : audioSink_(std::move(audioSink)) {}
 
 TMediaPlayer::~TMediaPlayer() {
     Close();
+}
+
+void TMediaPlayer::GetReady() {
+    InitMediaLayer();
 }
 
 void TMediaPlayer::SetDisplay(TPanel* panel) {
@@ -41,11 +43,16 @@ void TMediaPlayer::SetFileName(const std::string& fileName) {
 
 void TMediaPlayer::Open() {
     Close();
+    InitMediaLayer();
+    // The desktop's output converts for itself; a test's sink may insist on
+    // one format.
+    const MediaSession::Output output =
+        audioSink_ ? MediaSession::Output::NeedsConversion : MediaSession::Output::TakesAnyFormat;
     gst::Element sink = audioSink_ ? gst::Element::SinkRef(audioSink_()) : DefaultAudioOutput();
     if (!sink) {
         throw EMCIDeviceError("Unknown error code");
     }
-    session_ = std::make_unique<MediaSession>(fileName_, std::move(sink));
+    session_ = std::make_unique<MediaSession>(fileName_, std::move(sink), output);
 }
 
 std::int32_t TMediaPlayer::Length() {

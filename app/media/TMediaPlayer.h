@@ -24,11 +24,16 @@ enum class MediaMode { NotOpen, Stopped, Playing, Paused };
 class TMediaPlayer final : public MediaDevice {
 public:
     // Empty factory: the desktop's default audio output (an open fails with a
-    // clear EMCIDeviceError when no real output can be had).
+    // clear EMCIDeviceError when no real output can be had). GStreamer is not
+    // touched here: it starts at the first Open, or earlier through GetReady.
     explicit TMediaPlayer(AudioSinkFactory audioSink = {});
     ~TMediaPlayer() override;  // closes the device, joins streaming threads
     TMediaPlayer(const TMediaPlayer&) = delete;
     TMediaPlayer& operator=(const TMediaPlayer&) = delete;
+
+    // Starts the media layer now (once per process), so that the first Open
+    // does not pay for it. A program calls it once its window is shown.
+    void GetReady();
 
     void SetDisplay(TPanel* panel);  // where video would go; never shown
     TPanel* Display() const;

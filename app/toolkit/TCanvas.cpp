@@ -17,6 +17,7 @@ void TCanvas::DrawText(int x, int y, const std::string& text) {
         text_ = QString::fromLocal8Bit(text);
         const QRect old = textBox_;
         textBox_ = TextBox(x, y, text_);
+        RenderText();
         window_.update(QRegion(old) + textBox_);
         return;
     }
@@ -31,17 +32,29 @@ void TCanvas::DrawText(int x, int y, const std::string& text) {
     }
 }
 
+void TCanvas::RenderText() {
+    if (textBox_.isEmpty()) {
+        image_ = QPixmap();
+        return;
+    }
+    const qreal ratio = window_.devicePixelRatioF();
+    image_ = QPixmap(textBox_.size() * ratio);
+    image_.setDevicePixelRatio(ratio);
+    image_.fill(window_.palette().color(QPalette::Window));
+    QPainter painter(&image_);
+    painter.setFont(window_.font());
+    painter.setPen(window_.palette().color(QPalette::WindowText));
+    const QFontMetrics metrics(window_.font());
+    painter.drawText(0, metrics.ascent(), text_);
+}
+
 void TCanvas::Paint(QPainter& painter, const QRect& exposed) const {
     const QRect box = textBox_ & exposed;
     if (box.isEmpty()) {
         return;
     }
     painter.setClipRect(box);
-    painter.fillRect(textBox_, window_.palette().color(QPalette::Window));
-    painter.setFont(window_.font());
-    painter.setPen(window_.palette().color(QPalette::WindowText));
-    const QFontMetrics metrics(window_.font());
-    painter.drawText(textBox_.left(), textBox_.top() + metrics.ascent(), text_);
+    painter.drawPixmap(textBox_.topLeft(), image_);
 }
 
 }  // namespace zorvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QRect>
 #include <QString>
 
@@ -28,11 +29,15 @@ public:
 
 private:
     QRect TextBox(int x, int y, const QString& text) const;
+    void RenderText();
 
     QWidget& window_;
     std::string bytes_;
     QString text_;
     QRect textBox_;  // empty until something is drawn
+    // The text drawn once on the window's colour: each tick paints one new
+    // column, and laying out the whole text for it would cost far more.
+    QPixmap image_;
 };
 
 }  // namespace zorvel

@@ -146,6 +146,38 @@ TEST_F(WindowTest, TimersRunAtTheirIntervals) {
     EXPECT_EQ(form->od->Filter(), QStringLiteral("*.mp3 |*.mp3|*.wav| *.wav|*.avi|*.avi"));
 }
 
+// The deferred start-up work (the media layer's) runs once, from the event
+// loop, only after the window has been painted.
+class PaintCountingForm final : public TForm {
+public:
+    int painted = 0;
+    int afterFirstPaint = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        TForm::paintEvent(event);
+        ++painted;
+    }
+    void AfterFirstPaint() override {
+        EXPECT_GT(painted, 0);
+        ++afterFirstPaint;
+    }
+};
+
+TEST(FirstPaintTest, DeferredWorkRunsOnceAfterTheWindowIsPainted) {
+    PaintCountingForm form;
+    form.resize(100, 50);
+    form.show();
+    EXPECT_EQ(form.afterFirstPaint, 0) << "not while showing";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.afterFirstPaint > 0; }, 5000));
+    form.repaint();
+    form.hide();
+    form.show();
+    form.repaint();
+    QApplication::processEvents();
+    EXPECT_EQ(form.afterFirstPaint, 1);
+}
+
 TEST(FormLayoutTest, HoldsExactlyTheElevenFieldsInTheirOrder) {
     ResetPlayerState();
     TForm1 form;
