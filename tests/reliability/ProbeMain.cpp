@@ -13,6 +13,7 @@
 #include "Dispatcher.h"
 #include "ErrorBox.h"
 #include "Exception.h"
+#include "MediaModeName.h"
 #include "OpenDialog.h"
 #include "PlayerState.h"
 #include "PositionFollow.h"
@@ -45,20 +46,6 @@ std::vector<std::string> Split(const std::string& line) {
         }
         start = tab + 1;
     }
-}
-
-const char* ModeName(MediaMode mode) {
-    switch (mode) {
-        case MediaMode::NotOpen:
-            return "NotOpen";
-        case MediaMode::Stopped:
-            return "Stopped";
-        case MediaMode::Playing:
-            return "Playing";
-        case MediaMode::Paused:
-            return "Paused";
-    }
-    return "?";
 }
 
 void Sleep(int ms) {
@@ -151,7 +138,7 @@ private:
             device_.Seek(length);
             device_.Play();
             Sleep(20);
-            Put("mode", ModeName(device_.Mode()));
+            Put("mode", testing::MediaModeName(device_.Mode()));
             device_.Stop();
             step = "close";
             device_.Close();
@@ -187,7 +174,7 @@ private:
     void ReportHeard(int ms) {
         capture_.Clear();
         Sleep(ms);
-        Put("mode", ModeName(device_.Mode()));
+        Put("mode", testing::MediaModeName(device_.Mode()));
         const auto samples = capture_.Samples();
         const auto frames = samples.size() / testing::kCaptureChannels;
         Put("heardSamples", std::to_string(frames));
@@ -206,7 +193,7 @@ private:
         Put("MediaLength", std::to_string(MediaLength));
         Put("BarMax", std::to_string(bar_.Max()));
         Put("BarPosition", std::to_string(bar_.Position()));
-        Put("Mode", ModeName(device_.Mode()));
+        Put("Mode", testing::MediaModeName(device_.Mode()));
     }
 
     testing::CaptureSink capture_;

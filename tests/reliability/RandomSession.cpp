@@ -7,6 +7,7 @@
 
 #include "Banner.h"
 #include "ErrorMessage.h"
+#include "MediaModeName.h"
 #include "PlayerState.h"
 #include "toolkit/TApplication.h"
 
@@ -18,20 +19,6 @@ constexpr const char* kNoDeviceBox = "No MCI device open.";
 constexpr int kEndSlackMs = 60;     // "at its end": this close to the length
 constexpr int kTickFollowMs = 400;  // a playing device moves on while the tick runs
 constexpr std::size_t kRecentActions = 12;
-
-const char* ModeName(MediaMode mode) {
-    switch (mode) {
-        case MediaMode::NotOpen:
-            return "NotOpen";
-        case MediaMode::Stopped:
-            return "Stopped";
-        case MediaMode::Playing:
-            return "Playing";
-        case MediaMode::Paused:
-            return "Paused";
-    }
-    return "?";
-}
 
 std::string Joined(const std::vector<std::string>& texts) {
     std::string all;
@@ -197,11 +184,12 @@ void RandomSession::Perform(Action action, Before& before) {
             QTest::qWait(before.waitMs);
             break;
     }
-    recent_.push_back(
-        std::to_string(steps_) + " " + actionName_ +
-        (before.name.empty() ? "" : " " + before.name) + " [before: " + ModeName(before.mode) +
-        ", bar " + std::to_string(before.barPosition) + "/" + std::to_string(before.barMax) +
-        (before.fileLoaded ? ", loaded" : "") + (before.updatingBar ? ", UpdatingBar" : "") + "]");
+    recent_.push_back(std::to_string(steps_) + " " + actionName_ +
+                      (before.name.empty() ? "" : " " + before.name) +
+                      " [before: " + testing::MediaModeName(before.mode) + ", bar " +
+                      std::to_string(before.barPosition) + "/" + std::to_string(before.barMax) +
+                      (before.fileLoaded ? ", loaded" : "") +
+                      (before.updatingBar ? ", UpdatingBar" : "") + "]");
     if (recent_.size() > kRecentActions) {
         recent_.erase(recent_.begin());
     }
@@ -277,8 +265,8 @@ void RandomSession::ExpectMode(MediaMode expected, const char* why) {
     const bool endedMeanwhile =
         (expected == MediaMode::Playing || expected == MediaMode::Paused) && AtEnd();
     if (!endedMeanwhile) {
-        Fail(std::string("the device is ") + ModeName(actual) + ", expected " + ModeName(expected) +
-             " (" + why + ")");
+        Fail(std::string("the device is ") + testing::MediaModeName(actual) + ", expected " +
+             testing::MediaModeName(expected) + " (" + why + ")");
     }
 }
 
