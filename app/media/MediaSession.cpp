@@ -2,6 +2,7 @@
 
 #include <gst/gst.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <utility>
@@ -94,13 +95,12 @@ MediaSession::MediaSession(const std::string& fileName, gst::Element audioSink, 
       bus_(pipeline_.get()) {
     const GstStateChangeReturn change = gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
     if (change == GST_STATE_CHANGE_ASYNC && !bus_.WaitAsyncDone(kOpenLimit)) {
-        bus_.Drain();
-        throw EMCIDeviceError(bus_.TakeError().value_or(kUnknownError));
+        FailWithBusError();
+    }
+    if (change == GST_STATE_CHANGE_FAILURE) {
+        FailWithBusError();
     }
     bus_.Drain();
-    if (change == GST_STATE_CHANGE_FAILURE) {
-        throw EMCIDeviceError(bus_.TakeError().value_or(kUnknownError));
-    }
     RaiseAnyError();
     standingSince_ = std::chrono::steady_clock::now();
     length_ = NanosecondsToMs(QueryLength(fileName));
@@ -117,6 +117,11 @@ std::int64_t MediaSession::QueryLength(const std::string& fileName) {
         return Mp3DurationFromFrames(fileName).value_or(0);
     }
     return 0;
+}
+
+void MediaSession::FailWithBusError() {
+    bus_.Drain();
+    throw EMCIDeviceError(bus_.TakeError().value_or(kUnknownError));
 }
 
 void MediaSession::RaiseAnyError() {
@@ -163,12 +168,10 @@ std::optional<std::string> MediaSession::TakeFailure() {
 void MediaSession::ChangeState(GstState state) {
     const GstStateChangeReturn change = gst_element_set_state(pipeline_.get(), state);
     if (change == GST_STATE_CHANGE_ASYNC && !bus_.WaitAsyncDone(kChangeLimit)) {
-        bus_.Drain();
-        throw EMCIDeviceError(bus_.TakeError().value_or(kUnknownError));
+        FailWithBusError();
     }
     if (change == GST_STATE_CHANGE_FAILURE) {
-        bus_.Drain();
-        throw EMCIDeviceError(bus_.TakeError().value_or(kUnknownError));
+        FailWithBusError();
     }
 }
 
@@ -192,7 +195,7 @@ std::int32_t MediaSession::Position() {
 
 void MediaSession::Seek(std::int32_t position) {
     TakeNewsOrFail();
-    const std::int32_t target = position < 0 ? 0 : (position > length_ ? length_ : position);
+    const std::int32_t target = std::clamp(position, 0, length_);
     SeekAndWait(MsToNanoseconds(target));
     // A seek to the end while paused posts no end of stream: note it here.
     atEnd_ = target == length_;
@@ -205,8 +208,7 @@ void MediaSession::SeekAndWait(std::int64_t ns) {
         throw EMCIDeviceError(kUnknownError);
     }
     if (!bus_.WaitAsyncDone(kChangeLimit)) {
-        bus_.Drain();
-        throw EMCIDeviceError(bus_.TakeError().value_or(kUnknownError));
+        FailWithBusError();
     }
 }
 
@@ -257,8 +259,7 @@ void MediaSession::StartPlaying() {
     }
     if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         mode_ = MediaMode::Stopped;
-        bus_.Drain();
-        throw EMCIDeviceError(bus_.TakeError().value_or(kUnknownError));
+        FailWithBusError();
     }
     mode_ = MediaMode::Playing;
 }

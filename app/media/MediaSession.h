@@ -52,8 +52,9 @@ private:
     void SeekAndWait(std::int64_t ns);
     void Halt();  // to PAUSED, waiting
     void StartPlaying();
-    void PrepareAfresh();              // a new output stream, at the same position
-    void ChangeState(GstState state);  // and wait until done
+    void PrepareAfresh();                  // a new output stream, at the same position
+    void ChangeState(GstState state);      // and wait until done
+    [[noreturn]] void FailWithBusError();  // with the bus's error text, if any
     void RaiseAnyError();
     std::int64_t QueryLength(const std::string& fileName);
 
