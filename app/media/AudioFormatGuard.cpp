@@ -2,8 +2,6 @@
 
 #include <gst/gst.h>
 
-#include "GstHandles.h"
-
 namespace zorvel {
 namespace {
 
@@ -13,15 +11,13 @@ constexpr const char* kPlausibleAudio = "audio/x-raw, rate=(int)[1, 768000], cha
 
 }  // namespace
 
-void GuardAudioFormat(GstElement* playbin) {
-    GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
-    if (filter == nullptr) {
-        return;  // coreelements is always there; without it nothing plays anyway
+GstElement* MakeAudioFormatGuard() {
+    GstElement* filter = gst_element_factory_make("capsfilter", "format-guard");
+    if (filter != nullptr) {
+        gst::Caps caps(gst_caps_from_string(kPlausibleAudio));
+        g_object_set(filter, "caps", caps.get(), nullptr);
     }
-    gst::Caps caps(gst_caps_from_string(kPlausibleAudio));
-    g_object_set(filter, "caps", caps.get(), nullptr);
-    // playbin sinks the floating reference.
-    g_object_set(playbin, "audio-filter", filter, nullptr);
+    return filter;
 }
 
 }  // namespace zorvel

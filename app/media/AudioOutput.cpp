@@ -11,10 +11,13 @@
 namespace zorvel {
 namespace {
 
-// The output is fed in segments of this many microseconds (GStreamer's
-// default is 10 ms): fewer wake-ups of the streaming threads while playing;
-// the first sound after PLAY comes as soon as before.
-constexpr gint64 kSegmentUs = 40000;
+// The sound server holds up to a second of sound, asked for in tenths
+// (GStreamer's defaults are 200 ms in 10 ms segments): a tenth of the
+// wake-ups in the server, its client thread and our streaming thread. PAUSE
+// corks the stream and STOP flushes it, so nothing queued plays on, and the
+// server starts playing as soon as sound arrives.
+constexpr gint64 kBufferUs = 1000000;
+constexpr gint64 kSegmentUs = 100000;
 
 // Opens the output once on its own (NULL -> READY connects to the server or
 // the device); nothing when that works, else GStreamer's text for the failure.
@@ -46,7 +49,7 @@ gst::Element DefaultAudioOutput() {
         if (!sink) {
             continue;
         }
-        g_object_set(sink.get(), "latency-time", kSegmentUs, nullptr);
+        g_object_set(sink.get(), "buffer-time", kBufferUs, "latency-time", kSegmentUs, nullptr);
         std::optional<std::string> failure = ProbeOutput(sink.get());
         if (!failure) {
             return sink;

@@ -13,7 +13,7 @@ namespace {
 
 // decodebin's GstAutoplugSelectResult, which GStreamer does not install.
 constexpr int kAutoplugTry = 0;
-constexpr int kAutoplugSkip = 2;
+constexpr int kAutoplugExpose = 1;
 
 using Feature = gst::ObjectHandle<GstPluginFeature>;
 
@@ -36,29 +36,19 @@ void PreferMpg123() {
     }
 }
 
-bool IsPictureDecoder(GstElementFactory* factory) {
+// A parser or decoder of pictures (jpegdec's klass says Image, not Video).
+// Demuxers are let through: their streams may hold sound.
+bool WorksOnPictures(GstElementFactory* factory) {
     const gchar* klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
-    if (klass == nullptr || std::strstr(klass, "Decoder") == nullptr) {
+    if (klass == nullptr ||
+        (std::strstr(klass, "Decoder") == nullptr && std::strstr(klass, "Parser") == nullptr)) {
         return false;
     }
     return std::strstr(klass, "Video") != nullptr || std::strstr(klass, "Image") != nullptr;
 }
 
 int OnAutoplugSelect(GstElement*, GstPad*, GstCaps*, GstElementFactory* factory, gpointer) {
-    return IsPictureDecoder(factory) ? kAutoplugSkip : kAutoplugTry;
-}
-
-bool IsDecodebin(GstElement* element) {
-    GstElementFactory* factory = gst_element_get_factory(element);
-    return factory != nullptr &&
-           std::strcmp(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE_CAST(factory)),
-                       "decodebin") == 0;
-}
-
-void OnElementSetup(GstElement*, GstElement* element, gpointer) {
-    if (IsDecodebin(element)) {
-        g_signal_connect(element, "autoplug-select", G_CALLBACK(OnAutoplugSelect), nullptr);
-    }
+    return WorksOnPictures(factory) ? kAutoplugExpose : kAutoplugTry;
 }
 
 }  // namespace
@@ -71,8 +61,8 @@ void InitMediaLayer() {
     });
 }
 
-void SkipPictureDecoders(GstElement* playbin) {
-    g_signal_connect(playbin, "element-setup", G_CALLBACK(OnElementSetup), nullptr);
+void KeepPicturesUndecoded(GstElement* decodebin) {
+    g_signal_connect(decodebin, "autoplug-select", G_CALLBACK(OnAutoplugSelect), nullptr);
 }
 
 }  // namespace zorvel

@@ -8,8 +8,8 @@ namespace zorvel {
 // MP3 decoder (mpg123) over libav's, which otherwise wins the rank tie by name.
 void InitMediaLayer();
 
-// Keeps every video and image decoder out of the playbin's decoding chains: a
-// picture nobody sees is never decoded.
-void SkipPictureDecoders(GstElement* playbin);
+// A decodebin hands every picture stream out as it comes from the demuxer:
+// no parser or decoder is ever plugged for a picture nobody sees.
+void KeepPicturesUndecoded(GstElement* decodebin);
 
 }  // namespace zorvel

@@ -7,12 +7,10 @@
 #include <cstring>
 #include <utility>
 
-#include "AudioFormatGuard.h"
-#include "DecoderPolicy.h"
 #include "Exception.h"
 #include "MediaTime.h"
-#include "MediaUri.h"
 #include "Mp3Duration.h"
+#include "SoundPipeline.h"
 
 namespace zorvel {
 namespace {
@@ -30,29 +28,11 @@ constexpr const char* kUnknownError = "Unknown error code";
 // its output is reopened before it plays, which sounds as promptly as a new one.
 constexpr auto kLongestPromptStand = 30ms;
 
-// playbin's GstPlayFlags: audio only; no video, no subtitles, and no volume
-// element of our own (the device never sets a volume; the output keeps its own).
-constexpr guint kPlayAudio = 0x2;
-// GST_PLAY_FLAG_NATIVE_AUDIO: no converter or resampler before the output.
-constexpr guint kNativeAudio = 0x20;
-
-gst::Element MakePlaybin(const std::string& uri, GstElement* audioSink, guint flags) {
-    gst::Element playbin = gst::Element::SinkRef(gst_element_factory_make("playbin", nullptr));
-    if (!playbin) {
-        throw EMCIDeviceError("Your GStreamer installation is missing a plug-in.");
-    }
-    g_object_set(playbin.get(), "uri", uri.c_str(), "flags", flags, "audio-sink", audioSink,
-                 nullptr);
-    SkipPictureDecoders(playbin.get());
-    GuardAudioFormat(playbin.get());
-    return playbin;
-}
-
 // Whether the file itself is an MPEG audio stream (maybe behind ID3 or APE
 // tags), as decodebin's type finder saw it.
-bool IsMpegAudioFile(GstElement* playbin) {
+bool IsMpegAudioFile(GstElement* pipeline) {
     gst::Element typefind =
-        gst::Element::TakeRef(gst_bin_get_by_name(GST_BIN_CAST(playbin), "typefind"));
+        gst::Element::TakeRef(gst_bin_get_by_name(GST_BIN_CAST(pipeline), "typefind"));
     if (!typefind) {
         return false;
     }
@@ -72,34 +52,36 @@ bool IsMpegAudioFile(GstElement* playbin) {
            std::strcmp(name, "application/x-apetag") == 0;
 }
 
-// Non-regular files are refused before GStreamer touches them.
-gst::Element PlaybinForFile(const std::string& fileName, GstElement* audioSink,
-                            MediaSession::Output output) {
-    RefuseNonRegularFile(fileName);
-    const guint flags =
-        output == MediaSession::Output::TakesAnyFormat ? kPlayAudio | kNativeAudio : kPlayAudio;
-    return MakePlaybin(LocalFileUri(fileName), audioSink, flags);
+std::chrono::milliseconds Left(std::chrono::steady_clock::time_point deadline) {
+    const auto left = deadline - std::chrono::steady_clock::now();
+    return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(left), 0ms);
 }
 
 }  // namespace
 
-OwnedPipeline::~OwnedPipeline() {
-    if (element_) {
-        gst_element_set_state(element_.get(), GST_STATE_NULL);
+// Runs before bus_ and the rest are made: it touches only the thread.
+MediaSession::Parts MediaSession::Build(const std::string& fileName,
+                                        const AudioSinkFactory& makeOutput) {
+    // Connecting to a sound server may block as long as the server does.
+    gst::Element output = thread_.Run(
+        [makeOutput] {
+            return makeOutput ? gst::Element::SinkRef(makeOutput()) : DefaultAudioOutput();
+        },
+        Left(openDeadline_));
+    if (!output) {
+        throw EMCIDeviceError(kUnknownError);
     }
+    SoundPipeline sound(fileName, std::move(output));
+    const Parts parts{sound.Pipeline(), sound.Output()};
+    thread_.Adopt(sound.Release());
+    return parts;
 }
 
-MediaSession::MediaSession(const std::string& fileName, gst::Element audioSink, Output output)
-    : audioSink_(std::move(audioSink)),
-      pipeline_(PlaybinForFile(fileName, audioSink_.get(), output)),
-      bus_(pipeline_.get()) {
-    const GstStateChangeReturn change = gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED);
-    if (change == GST_STATE_CHANGE_ASYNC && !bus_.WaitAsyncDone(kOpenLimit)) {
-        FailWithBusError();
-    }
-    if (change == GST_STATE_CHANGE_FAILURE) {
-        FailWithBusError();
-    }
+MediaSession::MediaSession(const std::string& fileName, const AudioSinkFactory& makeOutput)
+    : openDeadline_(std::chrono::steady_clock::now() + kOpenLimit),
+      parts_(Build(fileName, makeOutput)),
+      bus_(parts_.pipeline) {
+    ChangeState(GST_STATE_PAUSED, Left(openDeadline_));
     bus_.Drain();
     RaiseAnyError();
     standingSince_ = std::chrono::steady_clock::now();
@@ -108,12 +90,22 @@ MediaSession::MediaSession(const std::string& fileName, gst::Element audioSink, 
 }
 
 std::int64_t MediaSession::QueryLength(const std::string& fileName) {
-    gint64 duration = 0;
-    if (gst_element_query_duration(pipeline_.get(), GST_FORMAT_TIME, &duration) && duration >= 0) {
-        return duration;
+    GstElement* output = parts_.output;
+    GstElement* pipeline = parts_.pipeline;
+    const std::optional<std::int64_t> stated = thread_.Run(
+        [output]() -> std::optional<std::int64_t> {
+            gint64 duration = 0;
+            if (gst_element_query_duration(output, GST_FORMAT_TIME, &duration) && duration >= 0) {
+                return duration;
+            }
+            return std::nullopt;
+        },
+        kChangeLimit);
+    if (stated) {
+        return *stated;
     }
     // An MP3 without a Xing/VBRI header states no length: count its frames.
-    if (IsMpegAudioFile(pipeline_.get())) {
+    if (thread_.Run([pipeline] { return IsMpegAudioFile(pipeline); }, kChangeLimit)) {
         return Mp3DurationFromFrames(fileName).value_or(0);
     }
     return 0;
@@ -165,9 +157,12 @@ std::optional<std::string> MediaSession::TakeFailure() {
     return failure;
 }
 
-void MediaSession::ChangeState(GstState state) {
-    const GstStateChangeReturn change = gst_element_set_state(pipeline_.get(), state);
-    if (change == GST_STATE_CHANGE_ASYNC && !bus_.WaitAsyncDone(kChangeLimit)) {
+void MediaSession::ChangeState(GstState state, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    GstElement* pipeline = parts_.pipeline;
+    const GstStateChangeReturn change =
+        thread_.Run([pipeline, state] { return gst_element_set_state(pipeline, state); }, limit);
+    if (change == GST_STATE_CHANGE_ASYNC && !bus_.WaitAsyncDone(Left(deadline))) {
         FailWithBusError();
     }
     if (change == GST_STATE_CHANGE_FAILURE) {
@@ -185,12 +180,21 @@ std::int32_t MediaSession::Position() {
     if (atEnd_) {
         return length_;
     }
-    gint64 position = 0;
-    if (!gst_element_query_position(pipeline_.get(), GST_FORMAT_TIME, &position)) {
-        return 0;
-    }
-    const std::int32_t ms = NanosecondsToMs(position);
+    const std::int32_t ms = NanosecondsToMs(QueryPosition());
     return ms < length_ ? ms : length_;
+}
+
+std::int64_t MediaSession::QueryPosition() {
+    GstElement* output = parts_.output;
+    return thread_.Run(
+        [output]() -> std::int64_t {
+            gint64 position = 0;
+            if (!gst_element_query_position(output, GST_FORMAT_TIME, &position) || position < 0) {
+                return 0;
+            }
+            return position;
+        },
+        kChangeLimit);
 }
 
 void MediaSession::Seek(std::int32_t position) {
@@ -202,12 +206,20 @@ void MediaSession::Seek(std::int32_t position) {
 }
 
 void MediaSession::SeekAndWait(std::int64_t ns) {
+    const auto deadline = std::chrono::steady_clock::now() + kChangeLimit;
+    // Sent to the output alone: its way upstream reaches every stream's
+    // demuxer once, and the picture's drain follows the flush.
+    GstElement* output = parts_.output;
     const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
-    if (!gst_element_seek_simple(pipeline_.get(), GST_FORMAT_TIME, flags, ns)) {
+    if (!thread_.Run(
+            [output, flags, ns] {
+                return gst_element_seek_simple(output, GST_FORMAT_TIME, flags, ns) != FALSE;
+            },
+            kChangeLimit)) {
         RaiseAnyError();
         throw EMCIDeviceError(kUnknownError);
     }
-    if (!bus_.WaitAsyncDone(kChangeLimit)) {
+    if (!bus_.WaitAsyncDone(Left(deadline))) {
         FailWithBusError();
     }
 }
@@ -217,7 +229,9 @@ void MediaSession::Play() {
     if (mode_ == MediaMode::Playing) {
         return;
     }
-    if (atEnd_ || Position() == length_) {
+    // Only the real end rewinds: a file may play on past the length its
+    // header states, and its position then stands at that length.
+    if (atEnd_) {
         Seek(0);
     }
     atEnd_ = false;
@@ -249,7 +263,7 @@ void MediaSession::Stop() {
 }
 
 void MediaSession::Halt() {
-    ChangeState(GST_STATE_PAUSED);
+    ChangeState(GST_STATE_PAUSED, kChangeLimit);
     standingSince_ = std::chrono::steady_clock::now();
 }
 
@@ -257,7 +271,9 @@ void MediaSession::StartPlaying() {
     if (std::chrono::steady_clock::now() - standingSince_ > kLongestPromptStand) {
         PrepareAfresh();
     }
-    if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    GstElement* pipeline = parts_.pipeline;
+    if (thread_.Run([pipeline] { return gst_element_set_state(pipeline, GST_STATE_PLAYING); },
+                    kChangeLimit) == GST_STATE_CHANGE_FAILURE) {
         mode_ = MediaMode::Stopped;
         FailWithBusError();
     }
@@ -265,14 +281,16 @@ void MediaSession::StartPlaying() {
 }
 
 void MediaSession::PrepareAfresh() {
-    gint64 position = 0;
-    if (!gst_element_query_position(pipeline_.get(), GST_FORMAT_TIME, &position) || position < 0) {
-        position = 0;
-    }
+    const std::int64_t position = QueryPosition();
     // Only the output is reopened: the demuxer and parser keep their index,
     // so a long file need not be scanned again. The flushing seek refills it.
-    gst_element_set_state(audioSink_.get(), GST_STATE_READY);
-    gst_element_set_state(audioSink_.get(), GST_STATE_PAUSED);
+    GstElement* output = parts_.output;
+    thread_.Run(
+        [output] {
+            gst_element_set_state(output, GST_STATE_READY);
+            gst_element_set_state(output, GST_STATE_PAUSED);
+        },
+        kChangeLimit);
     SeekAndWait(position);
 }
 

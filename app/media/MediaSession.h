@@ -5,38 +5,28 @@
 #include <optional>
 #include <string>
 
-#include "GstHandles.h"
+#include "AudioOutput.h"
+#include "MediaMode.h"
 #include "PipelineBus.h"
-#include "TMediaPlayer.h"
+#include "PipelineThread.h"
 
 namespace zorvel {
 
-// A playbin that is set to NULL (joining its streaming threads) before it is
-// released.
-class OwnedPipeline {
-public:
-    explicit OwnedPipeline(gst::Element element) : element_(std::move(element)) {}
-    ~OwnedPipeline();
-    OwnedPipeline(const OwnedPipeline&) = delete;
-    OwnedPipeline& operator=(const OwnedPipeline&) = delete;
-    GstElement* get() const { return element_.get(); }
-
-private:
-    gst::Element element_;
-};
-
 // One opened file: the constructor opens it and waits until it stands
 // prerolled at its start; the destructor closes it. Failures raise
-// EMCIDeviceError with GStreamer's text. An output that takes any sample
-// format and rate gets the decoder's own, with no converter between them.
+// EMCIDeviceError with GStreamer's text. Every call into the pipeline runs on
+// the session's own thread, so none can hold the caller past its bound; once
+// one has not returned in time (EPipelineStuck), the session is Stuck() and
+// good for nothing but closing.
 class MediaSession {
 public:
-    enum class Output { TakesAnyFormat, NeedsConversion };
-    MediaSession(const std::string& fileName, gst::Element audioSink, Output output);
+    // `makeOutput` empty: the desktop's default output.
+    MediaSession(const std::string& fileName, const AudioSinkFactory& makeOutput);
 
     std::int32_t Length() const { return length_; }
     std::int32_t Position();
     MediaMode Mode();
+    bool Stuck() const { return thread_.Stuck(); }
 
     // A failure seen on the bus between calls (recorded, not raised).
     std::optional<std::string> TakeFailure();
@@ -47,19 +37,27 @@ public:
     void Stop();
 
 private:
+    struct Parts {
+        GstElement* pipeline;  // owned by the thread, used only through it
+        GstElement* output;
+    };
+    Parts Build(const std::string& fileName, const AudioSinkFactory& makeOutput);
+
     void TakeBusNews();     // end of stream and errors seen on the bus
     void TakeNewsOrFail();  // and raises once the stream has failed
     void SeekAndWait(std::int64_t ns);
     void Halt();  // to PAUSED, waiting
     void StartPlaying();
-    void PrepareAfresh();                  // a new output stream, at the same position
-    void ChangeState(GstState state);      // and wait until done
+    void PrepareAfresh();  // a new output stream, at the same position
+    void ChangeState(GstState state, std::chrono::milliseconds limit);  // and wait until done
     [[noreturn]] void FailWithBusError();  // with the bus's error text, if any
     void RaiseAnyError();
+    std::int64_t QueryPosition();  // of what is heard; 0 when unknown
     std::int64_t QueryLength(const std::string& fileName);
 
-    gst::Element audioSink_;
-    OwnedPipeline pipeline_;
+    const std::chrono::steady_clock::time_point openDeadline_;
+    PipelineThread thread_;
+    const Parts parts_;
     PipelineBus bus_;
     std::int32_t length_ = 0;
     MediaMode mode_ = MediaMode::Stopped;

@@ -34,7 +34,7 @@ MediaMode TMediaPlayer::Mode() {
     }
     const MediaMode mode = session_->Mode();
     CollectFailure();
-    return mode;
+    return session_ ? mode : MediaMode::NotOpen;
 }
 
 void TMediaPlayer::SetFileName(const std::string& fileName) {
@@ -44,15 +44,7 @@ void TMediaPlayer::SetFileName(const std::string& fileName) {
 void TMediaPlayer::Open() {
     Close();
     InitMediaLayer();
-    // The desktop's output converts for itself; a test's sink may insist on
-    // one format.
-    const MediaSession::Output output =
-        audioSink_ ? MediaSession::Output::NeedsConversion : MediaSession::Output::TakesAnyFormat;
-    gst::Element sink = audioSink_ ? gst::Element::SinkRef(audioSink_()) : DefaultAudioOutput();
-    if (!sink) {
-        throw EMCIDeviceError("Unknown error code");
-    }
-    session_ = std::make_unique<MediaSession>(fileName_, std::move(sink), output);
+    session_ = std::make_unique<MediaSession>(fileName_, audioSink_);
 }
 
 std::int32_t TMediaPlayer::Length() {
@@ -63,7 +55,12 @@ std::int32_t TMediaPlayer::Position() {
     if (!session_) {
         return 0;
     }
-    const std::int32_t position = session_->Position();
+    std::int32_t position = 0;
+    try {
+        position = session_->Position();
+    } catch (const EMCIDeviceError& error) {
+        lastError_ = error.what();
+    }
     CollectFailure();
     return position;
 }
@@ -96,8 +93,15 @@ void TMediaPlayer::Recorded(Operation operation) {
 }
 
 void TMediaPlayer::CollectFailure() {
+    if (!session_) {
+        return;
+    }
     if (std::optional<std::string> failure = session_->TakeFailure()) {
         lastError_ = *failure;
+    }
+    // A pipeline that did not answer is never touched again.
+    if (session_->Stuck()) {
+        session_.reset();
     }
 }
 

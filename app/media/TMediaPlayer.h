@@ -1,26 +1,23 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
+#include "AudioOutput.h"
 #include "MediaDevice.h"
-
-typedef struct _GstElement GstElement;
+#include "MediaMode.h"
 
 namespace zorvel {
 
 class TPanel;  // the shell's hidden panel; the device only keeps the pointer
 class MediaSession;
 
-// Makes the audio output element for each opened file (a new, floating GstElement*).
-using AudioSinkFactory = std::function<GstElement*()>;
-
-enum class MediaMode { NotOpen, Stopped, Playing, Paused };
-
 // The media device over GStreamer. Positions and lengths are in milliseconds.
-// Every call belongs on one thread (the UI thread) and returns in bounded time.
+// Every call belongs on one thread (the UI thread) and returns in bounded
+// time: 10 s for Open, 5 s for the others, 1 s for closing. A pipeline that
+// does not answer within its bound is given up for good, and the device
+// counts as closed.
 class TMediaPlayer final : public MediaDevice {
 public:
     // Empty factory: the desktop's default audio output (an open fails with a
@@ -59,7 +56,9 @@ private:
     // Runs an operation whose device errors are recorded, not raised.
     template <typename Operation>
     void Recorded(Operation operation);
-    void CollectFailure();  // what the stream reported since the last call
+    // What the stream reported since the last call; gives up a session that
+    // did not answer.
+    void CollectFailure();
 
     AudioSinkFactory audioSink_;
     TPanel* display_ = nullptr;

@@ -13,7 +13,7 @@
 #include "Dispatcher.h"
 #include "ErrorBox.h"
 #include "Exception.h"
-#include "MediaModeName.h"
+#include "MediaMode.h"
 #include "OpenDialog.h"
 #include "PlayerState.h"
 #include "PositionFollow.h"
@@ -138,7 +138,7 @@ private:
             device_.Seek(length);
             device_.Play();
             Sleep(20);
-            Put("mode", testing::MediaModeName(device_.Mode()));
+            Put("mode", MediaModeName(device_.Mode()));
             device_.Stop();
             step = "close";
             device_.Close();
@@ -174,7 +174,7 @@ private:
     void ReportHeard(int ms) {
         capture_.Clear();
         Sleep(ms);
-        Put("mode", testing::MediaModeName(device_.Mode()));
+        Put("mode", MediaModeName(device_.Mode()));
         const auto samples = capture_.Samples();
         const auto frames = samples.size() / testing::kCaptureChannels;
         Put("heardSamples", std::to_string(frames));
@@ -193,7 +193,7 @@ private:
         Put("MediaLength", std::to_string(MediaLength));
         Put("BarMax", std::to_string(bar_.Max()));
         Put("BarPosition", std::to_string(bar_.Position()));
-        Put("Mode", testing::MediaModeName(device_.Mode()));
+        Put("Mode", MediaModeName(device_.Mode()));
     }
 
     testing::CaptureSink capture_;

@@ -7,7 +7,7 @@
 
 #include "Banner.h"
 #include "ErrorMessage.h"
-#include "MediaModeName.h"
+#include "MediaMode.h"
 #include "PlayerState.h"
 #include "toolkit/TApplication.h"
 
@@ -186,7 +186,7 @@ void RandomSession::Perform(Action action, Before& before) {
     }
     recent_.push_back(std::to_string(steps_) + " " + actionName_ +
                       (before.name.empty() ? "" : " " + before.name) +
-                      " [before: " + testing::MediaModeName(before.mode) + ", bar " +
+                      " [before: " + MediaModeName(before.mode) + ", bar " +
                       std::to_string(before.barPosition) + "/" + std::to_string(before.barMax) +
                       (before.fileLoaded ? ", loaded" : "") +
                       (before.updatingBar ? ", UpdatingBar" : "") + "]");
@@ -265,8 +265,8 @@ void RandomSession::ExpectMode(MediaMode expected, const char* why) {
     const bool endedMeanwhile =
         (expected == MediaMode::Playing || expected == MediaMode::Paused) && AtEnd();
     if (!endedMeanwhile) {
-        Fail(std::string("the device is ") + testing::MediaModeName(actual) + ", expected " +
-             testing::MediaModeName(expected) + " (" + why + ")");
+        Fail(std::string("the device is ") + MediaModeName(actual) + ", expected " +
+             MediaModeName(expected) + " (" + why + ")");
     }
 }
 

@@ -224,17 +224,19 @@ int DecodedMilliseconds(const std::string& path) {
     if (!uri) {
         throw std::runtime_error("no URI for " + path);
     }
-    gst::Element sink = gst::Element::SinkRef(gst_parse_bin_from_description(
-        "audioconvert ! audio/x-raw,format=S16LE,rate=44100,channels=2 ! "
-        "fakesink name=counter sync=false signal-handoffs=true",
-        TRUE, nullptr));
-    gst::Element pipeline = gst::Element::SinkRef(gst_element_factory_make("playbin", nullptr));
-    if (!sink || !pipeline) {
+    // Only the sound is decoded, and no player element is involved: a
+    // picture stream is left alone rather than handed to a video sink.
+    const std::string description =
+        std::string("uridecodebin uri=\"") + uri.get() +
+        "\" caps=audio/x-raw expose-all-streams=false ! audioconvert ! audioresample ! "
+        "audio/x-raw,format=S16LE,rate=44100,channels=2 ! "
+        "fakesink name=counter sync=false signal-handoffs=true";
+    gst::Element pipeline = gst::Element::SinkRef(gst_parse_launch(description.c_str(), nullptr));
+    if (!pipeline) {
         throw std::runtime_error("cannot decode " + path);
     }
-    g_object_set(pipeline.get(), "uri", uri.get(), "flags", 0x2, "audio-sink", sink.get(), nullptr);
     gst::Element counter =
-        gst::Element::TakeRef(gst_bin_get_by_name(GST_BIN_CAST(sink.get()), "counter"));
+        gst::Element::TakeRef(gst_bin_get_by_name(GST_BIN_CAST(pipeline.get()), "counter"));
     std::uint64_t bytes = 0;
     g_signal_connect(counter.get(), "handoff",
                      G_CALLBACK(+[](GstElement*, GstBuffer* buffer, GstPad*, gpointer data) {

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "TMediaPlayer.h"
+#include <ostream>
 
-namespace zorvel::testing {
+namespace zorvel {
 
-// The device's mode as a word, for test reports.
+// The media device's own mode; a file played to its end counts as Stopped.
+enum class MediaMode { NotOpen, Stopped, Playing, Paused };
+
 inline const char* MediaModeName(MediaMode mode) {
     switch (mode) {
         case MediaMode::NotOpen:
@@ -19,4 +21,9 @@ inline const char* MediaModeName(MediaMode mode) {
     return "?";
 }
 
-}  // namespace zorvel::testing
+// For test reports.
+inline void PrintTo(MediaMode mode, std::ostream* out) {
+    *out << MediaModeName(mode);
+}
+
+}  // namespace zorvel

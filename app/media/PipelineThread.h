@@ -1,0 +1,72 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+#include <utility>
+
+#include "Exception.h"
+#include "GstHandles.h"
+
+namespace zorvel {
+
+// A call into the pipeline that did not return within its bound.
+class EPipelineStuck : public EMCIDeviceError {
+public:
+    using EMCIDeviceError::EMCIDeviceError;
+};
+
+// The thread that makes every call into one pipeline. An element may block
+// inside a call for as long as it likes (a sound server that stopped
+// answering holds up a state change for good); the caller waits only until
+// its bound, and from then on the pipeline is never touched again: the
+// thread finishes that call on its own, then sets the pipeline to NULL and
+// releases it, and ends. Neither waiting nor the process's exit depend on it.
+class PipelineThread {
+public:
+    PipelineThread();
+    // Tears the adopted pipeline down on the thread, waiting at most `limit`;
+    // a thread still busy then is left to finish on its own.
+    ~PipelineThread();
+    PipelineThread(const PipelineThread&) = delete;
+    PipelineThread& operator=(const PipelineThread&) = delete;
+
+    // The pipeline this thread sets to NULL and releases when it ends.
+    void Adopt(gst::Element pipeline);
+
+    // Runs `call` on the thread and returns what it returns (or raises what it
+    // raises). Raises EPipelineStuck when it has not returned within `limit`,
+    // and at once on every call after that. `call` must own what it uses: it
+    // may outlive the caller's wait.
+    template <typename Call>
+    auto Run(Call call, std::chrono::milliseconds limit) -> std::invoke_result_t<Call> {
+        using Result = std::invoke_result_t<Call>;
+        auto task = std::make_shared<std::packaged_task<Result()>>(std::move(call));
+        std::future<Result> result = task->get_future();
+        Post([task] { (*task)(); }, limit);
+        if (result.wait_for(limit) != std::future_status::ready) {
+            GiveUp(limit);
+        }
+        return result.get();
+    }
+
+    bool Stuck() const { return stuck_; }
+
+    struct Shared;  // between the caller and the thread
+
+private:
+    void Post(std::function<void()> job, std::chrono::milliseconds limit);
+    [[noreturn]] void GiveUp(std::chrono::milliseconds limit);
+
+    std::shared_ptr<Shared> shared_;
+    std::thread thread_;
+    bool stuck_ = false;
+};
+
+}  // namespace zorvel

@@ -1,0 +1,158 @@
+#include "SoundPipeline.h"
+
+#include <gst/gst.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "AudioFormatGuard.h"
+#include "DecoderPolicy.h"
+#include "Exception.h"
+#include "MediaUri.h"
+
+namespace zorvel {
+namespace {
+
+constexpr const char* kMissingPlugin = "Your GStreamer installation is missing a plug-in.";
+
+gst::Element Make(const char* factory, const char* name = nullptr) {
+    gst::Element element = gst::Element::SinkRef(gst_element_factory_make(factory, name));
+    if (!element) {
+        throw EMCIDeviceError(kMissingPlugin);
+    }
+    return element;
+}
+
+void Add(GstElement* bin, const gst::Element& element) {
+    gst_bin_add(GST_BIN_CAST(bin), element.get());
+}
+
+// decoded sound -> format guard -> converter -> resampler -> output, as one bin
+// with one sink pad.
+gst::Element MakeSoundChain(GstElement* output) {
+    gst::Element chain = gst::Element::SinkRef(gst_bin_new("sound"));
+    gst::Element guard = gst::Element::SinkRef(MakeAudioFormatGuard());
+    if (!guard) {
+        throw EMCIDeviceError(kMissingPlugin);
+    }
+    gst::Element convert = Make("audioconvert");
+    gst::Element resample = Make("audioresample");
+    for (GstElement* element : {guard.get(), convert.get(), resample.get(), output}) {
+        gst_bin_add(GST_BIN_CAST(chain.get()), element);  // a ref of its own
+    }
+    gst_element_link_many(guard.get(), convert.get(), resample.get(), output, nullptr);
+    gst::Pad input = gst::Pad::TakeRef(gst_element_get_static_pad(guard.get(), "sink"));
+    gst_element_add_pad(chain.get(), gst_ghost_pad_new("sink", input.get()));
+    return chain;
+}
+
+// A stream nobody hears goes to a sink that takes it at once and never holds
+// up the pipeline's start.
+void Drain(GstElement* decoder, GstPad* pad) {
+    gst::Element pipeline = gst::Element::TakeRef(
+        static_cast<GstElement*>(static_cast<void*>(gst_element_get_parent(decoder))));
+    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+    if (!pipeline || sink == nullptr) {
+        return;
+    }
+    g_object_set(sink, "sync", FALSE, "async", FALSE, "enable-last-sample", FALSE, nullptr);
+    gst_bin_add(GST_BIN_CAST(pipeline.get()), sink);
+    gst_element_sync_state_with_parent(sink);
+    gst::Pad input = gst::Pad::TakeRef(gst_element_get_static_pad(sink, "sink"));
+    gst_pad_link(pad, input.get());
+}
+
+bool IsDecodedSound(GstPad* pad) {
+    gst::Caps caps(gst_pad_get_current_caps(pad));
+    if (!caps) {
+        caps.reset(gst_pad_query_caps(pad, nullptr));
+    }
+    if (!caps || gst_caps_is_empty(caps.get())) {
+        return false;
+    }
+    const char* name = gst_structure_get_name(gst_caps_get_structure(caps.get(), 0));
+    return std::strcmp(name, "audio/x-raw") == 0;
+}
+
+// Streaming thread: the first decoded sound goes to the output (a link fails
+// once one is there), everything else is drained.
+void OnPadAdded(GstElement* decoder, GstPad* pad, gpointer soundInput) {
+    if (IsDecodedSound(pad) &&
+        gst_pad_link(pad, static_cast<GstPad*>(soundInput)) == GST_PAD_LINK_OK) {
+        return;
+    }
+    Drain(decoder, pad);
+}
+
+// Streaming thread: a file whose streams are all pictures or undecodable
+// sound would never stand ready; it fails as decodebin fails a file it
+// cannot decode at all.
+void OnNoMorePads(GstElement* decoder, gpointer soundInput) {
+    if (!gst_pad_is_linked(static_cast<GstPad*>(soundInput))) {
+        GST_ELEMENT_ERROR(decoder, CORE, MISSING_PLUGIN, (nullptr),
+                          ("the file holds no sound stream that can be decoded"));
+    }
+}
+
+bool IsWav(const std::string& fileName) {
+    char head[12] = {};
+    std::ifstream file(fileName, std::ios::binary);
+    if (!file.read(head, sizeof(head))) {
+        return false;
+    }
+    return (std::memcmp(head, "RIFF", 4) == 0 || std::memcmp(head, "RF64", 4) == 0) &&
+           std::memcmp(head + 8, "WAVE", 4) == 0;
+}
+
+GstPadProbeReturn OfferPushOnly(GstPad*, GstPadProbeInfo* info, gpointer) {
+    GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
+    if (GST_QUERY_TYPE(query) != GST_QUERY_SCHEDULING) {
+        return GST_PAD_PROBE_OK;
+    }
+    gst_query_set_scheduling(query, GST_SCHEDULING_FLAG_SEEKABLE, 1, -1, 0);
+    gst_query_add_scheduling_mode(query, GST_PAD_MODE_PUSH);
+    return GST_PAD_PROBE_HANDLED;
+}
+
+// wavparse pulling a file gives up at a pad byte after odd-sized data (sox
+// writes such files) and plays nothing; fed, it reads them all.
+void FeedWavParser(GstElement* source) {
+    gst::Pad pad = gst::Pad::TakeRef(gst_element_get_static_pad(source, "src"));
+    gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_QUERY_UPSTREAM, OfferPushOnly, nullptr,
+                      nullptr);
+}
+
+gst::Element MakeSource(const std::string& fileName) {
+    RefuseNonRegularFile(fileName);
+    const std::string uri = LocalFileUri(fileName);
+    gst::Element source = gst::Element::SinkRef(
+        gst_element_make_from_uri(GST_URI_SRC, uri.c_str(), "source", nullptr));
+    if (!source) {
+        throw EMCIDeviceError(kMissingPlugin);
+    }
+    if (IsWav(fileName)) {
+        FeedWavParser(source.get());
+    }
+    return source;
+}
+
+}  // namespace
+
+SoundPipeline::SoundPipeline(const std::string& fileName, gst::Element output)
+    : pipeline_(gst::Element::SinkRef(gst_pipeline_new("zorvel"))), output_(output.get()) {
+    const gst::Element source = MakeSource(fileName);
+    const gst::Element decoder = Make("decodebin", "decoder");
+    const gst::Element chain = MakeSoundChain(output_);
+    for (const gst::Element* element : {&source, &decoder, &chain}) {
+        Add(pipeline_.get(), *element);
+    }
+    gst_element_link(source.get(), decoder.get());
+    KeepPicturesUndecoded(decoder.get());
+    // The chain's pad lives as long as the pipeline, which outlives every
+    // signal of its decoder.
+    gst::Pad input = gst::Pad::TakeRef(gst_element_get_static_pad(chain.get(), "sink"));
+    g_signal_connect(decoder.get(), "pad-added", G_CALLBACK(OnPadAdded), input.get());
+    g_signal_connect(decoder.get(), "no-more-pads", G_CALLBACK(OnNoMorePads), input.get());
+}
+
+}  // namespace zorvel
