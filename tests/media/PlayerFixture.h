@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CaptureSink.h"
+#include "PipelineSpy.h"
 #include "TMediaPlayer.h"
 #include "TestMedia.h"
 
@@ -33,7 +34,8 @@ inline std::string KindTestName(const ::testing::TestParamInfo<MediaKind>& info)
 class PlayerFixture : public ::testing::Test {
 protected:
     CaptureSink capture;
-    TMediaPlayer player{capture.Factory()};
+    PipelineSpy spy{capture.Factory()};
+    TMediaPlayer player{spy.Factory()};
 
     void OpenFile(const std::string& path) {
         player.SetFileName(path);

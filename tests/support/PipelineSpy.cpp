@@ -85,11 +85,32 @@ std::vector<ElementInfo> PipelineSpy::Elements() const {
     return elements;
 }
 
+namespace {
+
+bool Has(const std::string& text, const char* word) {
+    return text.find(word) != std::string::npos;
+}
+
+bool IsDecoder(const ElementInfo& element) {
+    return Has(element.klass, "Decoder") && !Has(element.klass, "Bin");
+}
+
+}  // namespace
+
 std::vector<std::string> PipelineSpy::Decoders() const {
     std::vector<std::string> decoders;
     for (const ElementInfo& element : Elements()) {
-        if (element.klass.find("Decoder") != std::string::npos &&
-            element.klass.find("Bin") == std::string::npos) {
+        if (IsDecoder(element)) {
+            decoders.push_back(element.factory);
+        }
+    }
+    return decoders;
+}
+
+std::vector<std::string> PipelineSpy::PictureDecoders() const {
+    std::vector<std::string> decoders;
+    for (const ElementInfo& element : Elements()) {
+        if (IsDecoder(element) && (Has(element.klass, "Video") || Has(element.klass, "Image"))) {
             decoders.push_back(element.factory);
         }
     }

@@ -26,6 +26,8 @@ public:
     std::vector<ElementInfo> Elements() const;
     // Factory names of the decoders among them (decoding bins left out).
     std::vector<std::string> Decoders() const;
+    // Those of them that decode a picture (klass Video or Image).
+    std::vector<std::string> PictureDecoders() const;
 
     struct State;
 

@@ -1,22 +1,16 @@
 #include "TestMedia.h"
 
-#include <gst/gst.h>
-
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <memory>
 #include <numbers>
 #include <stdexcept>
 #include <vector>
 
 #include <unistd.h>
 
-#include "GstHandles.h"
+#include "MediaEncoders.h"
 
 namespace zorvel::testing {
 namespace {
@@ -27,85 +21,61 @@ void PutLE(std::ofstream& out, std::uint32_t value, int bytes) {
     }
 }
 
+struct KindFacts {
+    MediaKind kind;
+    const char* name;
+    const char* extension;
+    bool video;
+};
+
+constexpr KindFacts kKindFacts[] = {
+    {MediaKind::Wav, "wav", "wav", false},
+    {MediaKind::CbrMp3, "cbr-mp3", "mp3", false},
+    {MediaKind::CbrMp3NoHeader, "cbr-mp3-noheader", "mp3", false},
+    {MediaKind::VbrMp3Xing, "vbr-mp3-xing", "mp3", false},
+    {MediaKind::VbrMp3NoHeader, "vbr-mp3-noheader", "mp3", false},
+    {MediaKind::AviMjpeg, "avi-mjpeg", "avi", true},
+    {MediaKind::AviMpeg4, "avi-mpeg4", "avi", true},
+    {MediaKind::AviVideoOnly, "avi-video-only", "avi", true},
+    {MediaKind::Mp3Id3Cover, "mp3-id3-cover", "mp3", false},
+    {MediaKind::WavPcm8, "wav-pcm8", "wav", false},
+    {MediaKind::WavPcm24, "wav-pcm24", "wav", false},
+    {MediaKind::WavPcm32, "wav-pcm32", "wav", false},
+    {MediaKind::WavFloat, "wav-float", "wav", false},
+    {MediaKind::WavAlaw, "wav-alaw", "wav", false},
+    {MediaKind::WavMulaw, "wav-mulaw", "wav", false},
+    {MediaKind::WavImaAdpcm, "wav-ima-adpcm", "wav", false},
+    {MediaKind::WavMsAdpcm, "wav-ms-adpcm", "wav", false},
+    {MediaKind::WavGsm, "wav-gsm", "wav", false},
+    {MediaKind::WavSurround51, "wav-surround51", "wav", false},
+    {MediaKind::Flac, "flac", "flac", false},
+    {MediaKind::OggVorbis, "ogg-vorbis", "ogg", false},
+    {MediaKind::OggOpus, "ogg-opus", "opus", false},
+    {MediaKind::M4aAac, "m4a-aac", "m4a", false},
+    {MediaKind::AviMjpegPcm, "avi-mjpeg-pcm", "avi", true},
+    {MediaKind::AviH264Ac3, "avi-h264-ac3", "avi", true},
+    {MediaKind::MkvVp8Vorbis, "mkv-vp8-vorbis", "mkv", true},
+};
+
+const KindFacts& FactsOf(MediaKind kind) {
+    for (const KindFacts& facts : kKindFacts) {
+        if (facts.kind == kind) {
+            return facts;
+        }
+    }
+    throw std::logic_error("a media kind without facts");
+}
+
 std::string FileNameFor(const MediaRecipe& recipe) {
-    std::string name = std::string(KindName(recipe.kind)) + "-" + std::to_string(recipe.seconds) +
-                       "s-" + std::to_string(recipe.sampleRate) + "-" +
-                       std::to_string(recipe.channels) + "ch";
-    switch (recipe.kind) {
-        case MediaKind::Wav:
-            return name + ".wav";
-        case MediaKind::AviMjpeg:
-        case MediaKind::AviMpeg4:
-        case MediaKind::AviVideoOnly:
-            return name + "-" + std::to_string(recipe.videoWidth) + "x" +
-                   std::to_string(recipe.videoHeight) + "@" + std::to_string(recipe.videoFps) +
-                   ".avi";
-        default:
-            return name + ".mp3";
+    const KindFacts& facts = FactsOf(recipe.kind);
+    std::string name = std::string(facts.name) + "-" + std::to_string(recipe.seconds) + "s-" +
+                       std::to_string(recipe.sampleRate) + "-" + std::to_string(recipe.channels) +
+                       "ch";
+    if (facts.video) {
+        name += "-" + std::to_string(recipe.videoWidth) + "x" + std::to_string(recipe.videoHeight) +
+                "@" + std::to_string(recipe.videoFps);
     }
-}
-
-void Run(const std::string& command) {
-    if (std::system(command.c_str()) != 0) {
-        throw std::runtime_error("media generator failed: " + command);
-    }
-}
-
-void EncodeMp3(const MediaRecipe& recipe, const std::string& wav, const std::string& out) {
-    const bool low = recipe.sampleRate < 32000;
-    std::string options;
-    switch (recipe.kind) {
-        case MediaKind::CbrMp3:
-            options = low ? "-b 32" : "-b 128";
-            break;
-        case MediaKind::CbrMp3NoHeader:
-            options = low ? "-t -b 32" : "-t -b 128";
-            break;
-        case MediaKind::VbrMp3Xing:
-            options = "-V 4";
-            break;
-        default:
-            options = "-t -V 4";
-            break;
-    }
-    Run("lame --quiet " + options + " '" + wav + "' '" + out + "'");
-}
-
-void RunPipeline(const std::string& description) {
-    gst_init(nullptr, nullptr);
-    GError* failure = nullptr;
-    gst::Element pipeline = gst::Element::SinkRef(gst_parse_launch(description.c_str(), &failure));
-    gst::Error error(failure);
-    if (!pipeline || error) {
-        throw std::runtime_error("cannot build " + description);
-    }
-    gst::Bus bus = gst::Bus::TakeRef(gst_element_get_bus(pipeline.get()));
-    gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
-    gst::Message done{gst_bus_timed_pop_filtered(
-        bus.get(), 30 * 60 * GST_SECOND,
-        static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))};
-    gst_element_set_state(pipeline.get(), GST_STATE_NULL);
-    if (!done || GST_MESSAGE_TYPE(done.get()) != GST_MESSAGE_EOS) {
-        throw std::runtime_error("media generator failed: " + description);
-    }
-}
-
-void EncodeAvi(const MediaRecipe& recipe, const std::string& wav, const std::string& out) {
-    const std::string video = recipe.kind == MediaKind::AviMpeg4 ? "avenc_mpeg4" : "jpegenc";
-    const std::string bitrate = recipe.sampleRate < 32000 ? "32" : "128";
-    std::string description;
-    if (recipe.kind != MediaKind::AviVideoOnly) {
-        description = "filesrc location=\"" + wav + "\" ! wavparse ! audioconvert ! " +
-                      "lamemp3enc target=bitrate cbr=true bitrate=" + bitrate +
-                      " ! mpegaudioparse ! queue ! mux. ";
-    }
-    description += "videotestsrc pattern=ball num-buffers=" +
-                   std::to_string(recipe.seconds * recipe.videoFps) +
-                   " ! video/x-raw,width=" + std::to_string(recipe.videoWidth) +
-                   ",height=" + std::to_string(recipe.videoHeight) +
-                   ",framerate=" + std::to_string(recipe.videoFps) + "/1 ! videoconvert ! " +
-                   video + " ! queue ! avimux name=mux ! filesink location=\"" + out + "\"";
-    RunPipeline(description);
+    return name + "." + facts.extension;
 }
 
 struct FolderRemover {
@@ -119,25 +89,7 @@ struct FolderRemover {
 }  // namespace
 
 const char* KindName(MediaKind kind) {
-    switch (kind) {
-        case MediaKind::Wav:
-            return "wav";
-        case MediaKind::CbrMp3:
-            return "cbr-mp3";
-        case MediaKind::CbrMp3NoHeader:
-            return "cbr-mp3-noheader";
-        case MediaKind::VbrMp3Xing:
-            return "vbr-mp3-xing";
-        case MediaKind::VbrMp3NoHeader:
-            return "vbr-mp3-noheader";
-        case MediaKind::AviMjpeg:
-            return "avi-mjpeg";
-        case MediaKind::AviMpeg4:
-            return "avi-mpeg4";
-        case MediaKind::AviVideoOnly:
-            return "avi-video-only";
-    }
-    return "unknown";
+    return FactsOf(kind).name;
 }
 
 void WriteToneWav(const std::string& path, int seconds, int sampleRate, int channels) {
@@ -192,12 +144,7 @@ std::string MakeMedia(const MediaRecipe& recipe, const std::string& folder) {
     } else {
         const std::string wav = partial + ".wav";
         WriteToneWav(wav, recipe.seconds, recipe.sampleRate, recipe.channels);
-        if (recipe.kind == MediaKind::AviMjpeg || recipe.kind == MediaKind::AviMpeg4 ||
-            recipe.kind == MediaKind::AviVideoOnly) {
-            EncodeAvi(recipe, wav, partial);
-        } else {
-            EncodeMp3(recipe, wav, partial);
-        }
+        EncodeMedia(recipe, wav, partial);
         std::filesystem::remove(wav);
     }
     std::filesystem::rename(partial, path);
@@ -214,46 +161,6 @@ const std::string& TestFolder() {
         return pattern;
     }()};
     return folder.path;
-}
-
-int DecodedMilliseconds(const std::string& path) {
-    gst_init(nullptr, nullptr);
-    GError* failure = nullptr;
-    gst::String uri(gst_filename_to_uri(path.c_str(), &failure));
-    gst::Error error(failure);
-    if (!uri) {
-        throw std::runtime_error("no URI for " + path);
-    }
-    // Only the sound is decoded, and no player element is involved: a
-    // picture stream is left alone rather than handed to a video sink.
-    const std::string description =
-        std::string("uridecodebin uri=\"") + uri.get() +
-        "\" caps=audio/x-raw expose-all-streams=false ! audioconvert ! audioresample ! "
-        "audio/x-raw,format=S16LE,rate=44100,channels=2 ! "
-        "fakesink name=counter sync=false signal-handoffs=true";
-    gst::Element pipeline = gst::Element::SinkRef(gst_parse_launch(description.c_str(), nullptr));
-    if (!pipeline) {
-        throw std::runtime_error("cannot decode " + path);
-    }
-    gst::Element counter =
-        gst::Element::TakeRef(gst_bin_get_by_name(GST_BIN_CAST(pipeline.get()), "counter"));
-    std::uint64_t bytes = 0;
-    g_signal_connect(counter.get(), "handoff",
-                     G_CALLBACK(+[](GstElement*, GstBuffer* buffer, GstPad*, gpointer data) {
-                         *static_cast<std::uint64_t*>(data) += gst_buffer_get_size(buffer);
-                     }),
-                     &bytes);
-    gst::Bus bus = gst::Bus::TakeRef(gst_element_get_bus(pipeline.get()));
-    gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
-    gst::Message done{gst_bus_timed_pop_filtered(
-        bus.get(), 120 * GST_SECOND,
-        static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))};
-    gst_element_set_state(pipeline.get(), GST_STATE_NULL);
-    if (!done || GST_MESSAGE_TYPE(done.get()) != GST_MESSAGE_EOS) {
-        throw std::runtime_error("cannot decode " + path);
-    }
-    const std::uint64_t frames = bytes / 4;
-    return static_cast<int>((frames * 1000 + 22050) / 44100);
 }
 
 std::string TestMedia(const MediaRecipe& recipe) {

@@ -9,15 +9,40 @@
 
 namespace zorvel::testing {
 
+// Each kind says which tool makes it: files that users have come from other
+// programs' muxers, so the formats below are made by ffmpeg, sox and lame,
+// next to GStreamer's own encoders.
 enum class MediaKind {
-    Wav,             // PCM 16-bit
-    CbrMp3,          // constant bit rate, with the encoder's Info header
-    CbrMp3NoHeader,  // constant bit rate, no header frame
-    VbrMp3Xing,      // variable bit rate with a Xing header
-    VbrMp3NoHeader,  // variable bit rate, no header frame at all
-    AviMjpeg,        // MJPEG video track + MP3 sound
-    AviMpeg4,        // MPEG-4 part 2 video track + MP3 sound
-    AviVideoOnly,    // MJPEG video track, no sound
+    Wav,             // PCM 16-bit, written here
+    CbrMp3,          // constant bit rate, with the encoder's Info header (lame; at 32 kbit/s,
+                     // used below 32 kHz, lame leaves the header out: the frame is too small)
+    CbrMp3NoHeader,  // constant bit rate, no header frame (lame)
+    VbrMp3Xing,      // variable bit rate with a Xing header (lame)
+    VbrMp3NoHeader,  // variable bit rate, no header frame at all (lame)
+    AviMjpeg,        // MJPEG video track + MP3 sound (GStreamer)
+    AviMpeg4,        // MPEG-4 part 2 video track + MP3 sound (GStreamer)
+    AviVideoOnly,    // MJPEG video track, no sound (GStreamer)
+    Mp3Id3Cover,     // CBR behind an ID3v2.3 tag holding a JPEG cover picture (ffmpeg)
+    WavPcm8,         // unsigned 8-bit PCM (sox)
+    WavPcm24,        // 24-bit PCM, WAVE_FORMAT_EXTENSIBLE (sox)
+    WavPcm32,        // 32-bit PCM, WAVE_FORMAT_EXTENSIBLE (ffmpeg)
+    WavFloat,        // 32-bit IEEE float, 18-byte fmt chunk and a fact chunk (sox)
+    WavAlaw,         // G.711 A-law (ffmpeg)
+    WavMulaw,        // G.711 mu-law with an 18-byte fmt chunk and a fact chunk (sox), one
+                     // sample short of the recipe's seconds: mono, its data size is odd and
+                     // a pad byte follows, as in files users record
+    WavImaAdpcm,     // IMA ADPCM (sox)
+    WavMsAdpcm,      // Microsoft ADPCM (sox)
+    WavGsm,          // GSM 6.10 (sox; 8 kHz mono recipes only)
+    WavSurround51,   // 5.1, WAVE_FORMAT_EXTENSIBLE with its channel mask (ffmpeg; 6-channel
+                     // recipes only)
+    Flac,            // FLAC (sox)
+    OggVorbis,       // Vorbis in Ogg (ffmpeg)
+    OggOpus,         // Opus in Ogg (ffmpeg)
+    M4aAac,          // AAC-LC in an MPEG-4 file (ffmpeg)
+    AviMjpegPcm,     // MJPEG video + 16-bit PCM sound (ffmpeg)
+    AviH264Ac3,      // H.264 video + AC-3 sound (ffmpeg)
+    MkvVp8Vorbis,    // VP8 video + Vorbis sound in Matroska (ffmpeg)
 };
 
 struct MediaRecipe {
@@ -25,7 +50,7 @@ struct MediaRecipe {
     int seconds = 4;
     int sampleRate = 44100;
     int channels = 2;
-    int videoWidth = 160;  // AVI only
+    int videoWidth = 160;  // kinds with video only
     int videoHeight = 120;
     int videoFps = 10;
 };
@@ -52,7 +77,8 @@ const std::string& TestFolder();
 std::string TestMedia(const MediaRecipe& recipe);
 
 // The length of what GStreamer decodes from the file's sound, every sample
-// counted (at 44100 Hz), in milliseconds rounded to the nearest.
+// counted (at 44100 Hz), in milliseconds rounded to the nearest. Pictures are
+// left undecoded, as the device leaves them.
 int DecodedMilliseconds(const std::string& path);
 
 // A WAV of the tone sequence: frequency of each second in turn.
