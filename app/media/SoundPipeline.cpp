@@ -2,13 +2,15 @@
 
 #include <gst/gst.h>
 
+#include <cstdint>
 #include <cstring>
-#include <fstream>
+#include <optional>
 
 #include "AudioFormatGuard.h"
 #include "DecoderPolicy.h"
 #include "Exception.h"
 #include "MediaUri.h"
+#include "WavLayout.h"
 
 namespace zorvel {
 namespace {
@@ -94,32 +96,34 @@ void OnNoMorePads(GstElement* decoder, gpointer soundInput) {
     }
 }
 
-bool IsWav(const std::string& fileName) {
-    char head[12] = {};
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file.read(head, sizeof(head))) {
-        return false;
-    }
-    return (std::memcmp(head, "RIFF", 4) == 0 || std::memcmp(head, "RF64", 4) == 0) &&
-           std::memcmp(head + 8, "WAVE", 4) == 0;
-}
-
-GstPadProbeReturn OfferPushOnly(GstPad*, GstPadProbeInfo* info, gpointer) {
+GstPadProbeReturn AnswerByteLength(GstPad*, GstPadProbeInfo* info, gpointer length) {
     GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
-    if (GST_QUERY_TYPE(query) != GST_QUERY_SCHEDULING) {
+    GstFormat format = GST_FORMAT_UNDEFINED;
+    if (GST_QUERY_TYPE(query) != GST_QUERY_DURATION) {
         return GST_PAD_PROBE_OK;
     }
-    gst_query_set_scheduling(query, GST_SCHEDULING_FLAG_SEEKABLE, 1, -1, 0);
-    gst_query_add_scheduling_mode(query, GST_PAD_MODE_PUSH);
+    gst_query_parse_duration(query, &format, nullptr);
+    if (format != GST_FORMAT_BYTES) {
+        return GST_PAD_PROBE_OK;
+    }
+    gst_query_set_duration(query, GST_FORMAT_BYTES,
+                           static_cast<gint64>(reinterpret_cast<std::uintptr_t>(length)));
     return GST_PAD_PROBE_HANDLED;
 }
 
-// wavparse pulling a file gives up at a pad byte after odd-sized data (sox
-// writes such files) and plays nothing; fed, it reads them all.
-void FeedWavParser(GstElement* source) {
+// wavparse steps over odd-sized data without its pad byte, looks for one more
+// chunk at the pad byte, and ends the stream before the first sample (sox
+// writes such files). Where the pad byte is the file's last, the file is said
+// to end before it, and wavparse stops looking there.
+void HideTrailingPadByte(GstElement* source, const std::string& fileName) {
+    const std::optional<WavLayout> wav = ReadWavLayout(fileName);
+    if (!wav || wav->dataSize % 2 == 0 || wav->dataOffset + wav->dataSize + 1 != wav->fileSize) {
+        return;
+    }
     gst::Pad pad = gst::Pad::TakeRef(gst_element_get_static_pad(source, "src"));
-    gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_QUERY_UPSTREAM, OfferPushOnly, nullptr,
-                      nullptr);
+    const auto length = static_cast<std::uintptr_t>(wav->fileSize - 1);
+    gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_QUERY_UPSTREAM, AnswerByteLength,
+                      reinterpret_cast<gpointer>(length), nullptr);
 }
 
 gst::Element MakeSource(const std::string& fileName) {
@@ -130,9 +134,7 @@ gst::Element MakeSource(const std::string& fileName) {
     if (!source) {
         throw EMCIDeviceError(kMissingPlugin);
     }
-    if (IsWav(fileName)) {
-        FeedWavParser(source.get());
-    }
+    HideTrailingPadByte(source.get(), fileName);
     return source;
 }
 

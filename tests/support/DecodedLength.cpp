@@ -47,23 +47,28 @@ void EndWithoutSound(GstElement*, gpointer counterBin) {
 
 int DecodedMilliseconds(const std::string& path) {
     gst_init(nullptr, nullptr);
-    GError* failure = nullptr;
-    gst::String uri(gst_filename_to_uri(path.c_str(), &failure));
-    gst::Error error(failure);
-    if (!uri) {
-        throw std::runtime_error("no URI for " + path);
-    }
     gst::Element pipeline = gst::Element::SinkRef(gst_pipeline_new(nullptr));
-    GstElement* decoder = gst_element_factory_make("uridecodebin", nullptr);
+    GstElement* source = gst_element_factory_make("filesrc", nullptr);
+    // A WAV is pushed through a queue: wavparse pulling a file with odd-sized
+    // data stops at its pad byte and decodes nothing; pushed, it reads it all.
+    const bool wav = path.size() > 4 && path.compare(path.size() - 4, 4, ".wav") == 0;
+    GstElement* decoder = gst_element_factory_make("decodebin", nullptr);
     GstElement* counterBin = gst_parse_bin_from_description(
         "audioconvert ! audioresample ! audio/x-raw,format=S16LE,rate=44100,channels=2 ! "
         "fakesink name=counter sync=false signal-handoffs=true",
         TRUE, nullptr);
-    if (!pipeline || decoder == nullptr || counterBin == nullptr) {
+    if (!pipeline || source == nullptr || decoder == nullptr || counterBin == nullptr) {
         throw std::runtime_error("cannot decode " + path);
     }
-    gst_bin_add_many(GST_BIN_CAST(pipeline.get()), decoder, counterBin, nullptr);
-    g_object_set(decoder, "uri", uri.get(), nullptr);
+    gst_bin_add_many(GST_BIN_CAST(pipeline.get()), source, decoder, counterBin, nullptr);
+    if (wav) {
+        GstElement* queue = gst_element_factory_make("queue", nullptr);
+        gst_bin_add(GST_BIN_CAST(pipeline.get()), queue);
+        gst_element_link_many(source, queue, decoder, nullptr);
+    } else {
+        gst_element_link(source, decoder);
+    }
+    g_object_set(source, "location", path.c_str(), nullptr);
     g_signal_connect(decoder, "autoplug-select", G_CALLBACK(SkipPictureDecoders), nullptr);
     g_signal_connect(decoder, "pad-added", G_CALLBACK(LinkSound), counterBin);
     g_signal_connect(decoder, "no-more-pads", G_CALLBACK(EndWithoutSound), counterBin);
