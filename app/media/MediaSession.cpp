@@ -62,16 +62,18 @@ std::chrono::milliseconds Left(std::chrono::steady_clock::time_point deadline) {
 // Runs before bus_ and the rest are made: it touches only the thread.
 MediaSession::Parts MediaSession::Build(const std::string& fileName,
                                         const AudioSinkFactory& makeOutput) {
-    // Connecting to a sound server may block as long as the server does.
-    gst::Element output = thread_.Run(
-        [makeOutput] {
-            return makeOutput ? gst::Element::SinkRef(makeOutput()) : DefaultAudioOutput();
+    // Connecting to a sound server may block as long as the server does, and
+    // reading a file as long as its disk.
+    SoundPipeline sound = thread_.Run(
+        [fileName, makeOutput] {
+            gst::Element output =
+                makeOutput ? gst::Element::SinkRef(makeOutput()) : DefaultAudioOutput();
+            if (!output) {
+                throw EMCIDeviceError(kUnknownError);
+            }
+            return SoundPipeline(fileName, std::move(output));
         },
         Left(openDeadline_));
-    if (!output) {
-        throw EMCIDeviceError(kUnknownError);
-    }
-    SoundPipeline sound(fileName, std::move(output));
     const Parts parts{sound.Pipeline(), sound.Output()};
     thread_.Adopt(sound.Release());
     return parts;
@@ -105,10 +107,11 @@ std::int64_t MediaSession::QueryLength(const std::string& fileName) {
         return *stated;
     }
     // An MP3 without a Xing/VBRI header states no length: count its frames.
-    if (thread_.Run([pipeline] { return IsMpegAudioFile(pipeline); }, kChangeLimit)) {
-        return Mp3DurationFromFrames(fileName).value_or(0);
-    }
-    return 0;
+    return thread_.Run(
+        [pipeline, fileName]() -> std::int64_t {
+            return IsMpegAudioFile(pipeline) ? Mp3DurationFromFrames(fileName).value_or(0) : 0;
+        },
+        kChangeLimit);
 }
 
 void MediaSession::FailWithBusError() {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "AdpcmTiming.h"
 #include "AudioFormatGuard.h"
 #include "DecoderPolicy.h"
 #include "Exception.h"
@@ -115,26 +116,23 @@ GstPadProbeReturn AnswerByteLength(GstPad*, GstPadProbeInfo* info, gpointer leng
 // chunk at the pad byte, and ends the stream before the first sample (sox
 // writes such files). Where the pad byte is the file's last, the file is said
 // to end before it, and wavparse stops looking there.
-void HideTrailingPadByte(GstElement* source, const std::string& fileName) {
-    const std::optional<WavLayout> wav = ReadWavLayout(fileName);
-    if (!wav || wav->dataSize % 2 == 0 || wav->dataOffset + wav->dataSize + 1 != wav->fileSize) {
+void HideTrailingPadByte(GstElement* source, const WavLayout& wav) {
+    if (wav.dataSize % 2 == 0 || wav.dataOffset + wav.dataSize + 1 != wav.fileSize) {
         return;
     }
     gst::Pad pad = gst::Pad::TakeRef(gst_element_get_static_pad(source, "src"));
-    const auto length = static_cast<std::uintptr_t>(wav->fileSize - 1);
+    const auto length = static_cast<std::uintptr_t>(wav.fileSize - 1);
     gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_QUERY_UPSTREAM, AnswerByteLength,
                       reinterpret_cast<gpointer>(length), nullptr);
 }
 
 gst::Element MakeSource(const std::string& fileName) {
-    RefuseNonRegularFile(fileName);
     const std::string uri = LocalFileUri(fileName);
     gst::Element source = gst::Element::SinkRef(
         gst_element_make_from_uri(GST_URI_SRC, uri.c_str(), "source", nullptr));
     if (!source) {
         throw EMCIDeviceError(kMissingPlugin);
     }
-    HideTrailingPadByte(source.get(), fileName);
     return source;
 }
 
@@ -142,6 +140,8 @@ gst::Element MakeSource(const std::string& fileName) {
 
 SoundPipeline::SoundPipeline(const std::string& fileName, gst::Element output)
     : pipeline_(gst::Element::SinkRef(gst_pipeline_new("zorvel"))), output_(output.get()) {
+    RefuseNonRegularFile(fileName);
+    const std::optional<WavLayout> wav = ReadWavLayout(fileName);
     const gst::Element source = MakeSource(fileName);
     const gst::Element decoder = Make("decodebin", "decoder");
     const gst::Element chain = MakeSoundChain(output_);
@@ -155,6 +155,12 @@ SoundPipeline::SoundPipeline(const std::string& fileName, gst::Element output)
     gst::Pad input = gst::Pad::TakeRef(gst_element_get_static_pad(chain.get(), "sink"));
     g_signal_connect(decoder.get(), "pad-added", G_CALLBACK(OnPadAdded), input.get());
     g_signal_connect(decoder.get(), "no-more-pads", G_CALLBACK(OnNoMorePads), input.get());
+    if (wav) {
+        HideTrailingPadByte(source.get(), *wav);
+        if (const std::optional<TimeScale> scale = AdpcmTimeScale(*wav)) {
+            CorrectWavReaderTiming(pipeline_.get(), *scale);
+        }
+    }
 }
 
 }  // namespace zorvel

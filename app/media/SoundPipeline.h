@@ -13,8 +13,10 @@ namespace zorvel {
 // streaming thread and the output's own.
 class SoundPipeline {
 public:
-    // Builds the pipeline around `output`; nothing is opened yet. Raises
-    // EMCIDeviceError when a needed element is missing.
+    // Builds the pipeline around `output`; nothing is opened yet, but the
+    // file's name is checked and a WAV's chunk headers read (it may block on
+    // a slow disk). Raises EMCIDeviceError for a file that is no regular file
+    // or when a needed element is missing.
     SoundPipeline(const std::string& fileName, gst::Element output);
 
     GstElement* Pipeline() const { return pipeline_.get(); }
