@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "Environment.h"
 
 namespace zorvel::testing {
 namespace {
@@ -25,23 +25,9 @@ using std::chrono_literals::operator""ms;
 
 // The caller's environment with the server's folders in place of the user's.
 std::vector<std::string> ServerEnvironment(const std::string& folder) {
-    const std::vector<std::string> own = {
-        "HOME=" + folder, "XDG_RUNTIME_DIR=" + folder, "XDG_CONFIG_HOME=" + folder + "/config",
-        "PULSE_RUNTIME_PATH=" + folder + "/runtime", "PULSE_STATE_PATH=" + folder + "/state"};
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string variable = *entry;
-        const std::string name = variable.substr(0, variable.find('=') + 1);
-        bool replaced = name == "PULSE_SERVER=";
-        for (const auto& mine : own) {
-            replaced = replaced || mine.compare(0, name.size(), name) == 0;
-        }
-        if (!replaced) {
-            env.push_back(variable);
-        }
-    }
-    env.insert(env.end(), own.begin(), own.end());
-    return env;
+    return EnvironmentWith(
+        {"HOME=" + folder, "XDG_RUNTIME_DIR=" + folder, "XDG_CONFIG_HOME=" + folder + "/config",
+         "PULSE_RUNTIME_PATH=" + folder + "/runtime", "PULSE_STATE_PATH=" + folder + "/state"});
 }
 
 std::vector<char*> Pointers(std::vector<std::string>& strings) {
