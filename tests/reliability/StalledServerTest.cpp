@@ -52,7 +52,8 @@ protected:
             ASSERT_TRUE(state);
             position = Number(*state, "position");
         }
-        EXPECT_GE(position, 250) << "the position did not move on through the server";
+        ASSERT_GE(position, 250) << "the position did not move on";
+        ASSERT_EQ(server.PlayingStreams(), 1) << "the sound does not go through the test's server";
     }
 
     testing::PrivatePulse server;

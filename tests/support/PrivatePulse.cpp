@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -114,8 +115,34 @@ bool PrivatePulse::Ended(std::chrono::milliseconds limit) {
     return true;
 }
 
+int PrivatePulse::PlayingStreams() const {
+    const std::string command = "pactl --server='" + address_ + "' list short sink-inputs";
+    FILE* pactl = popen(command.c_str(), "r");
+    if (pactl == nullptr) {
+        return -1;
+    }
+    int lines = 0;
+    for (int c = std::fgetc(pactl); c != EOF; c = std::fgetc(pactl)) {
+        lines += c == '\n' ? 1 : 0;
+    }
+    return pclose(pactl) == 0 ? lines : -1;
+}
+
 void PrivatePulse::Freeze() {
     kill(server_, SIGSTOP);
+    // The signal is sent, not yet acted on: wait until the kernel shows the server stopped.
+    for (int i = 0; i < 100 && !Stopped(); ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+bool PrivatePulse::Stopped() const {
+    std::ifstream stat("/proc/" + std::to_string(server_) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // "pid (name) state ...": the name may hold spaces, the state follows its ')'.
+    const auto name = line.rfind(')');
+    return name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'T';
 }
 
 void PrivatePulse::Thaw() {

@@ -24,13 +24,18 @@ public:
     // The null sink's monitor, to record what was played.
     std::string MonitorName() const { return sinkName_ + ".monitor"; }
 
+    // How many streams play into the server now (pactl's count); -1 when
+    // pactl cannot tell.
+    int PlayingStreams() const;
+
     // SIGSTOP: the server stops answering, as a hung one would; SIGCONT.
     void Freeze();
     void Thaw();
 
 private:
     void Shutdown();
-    bool Ended(std::chrono::milliseconds limit);  // reaps the server if it ended within `limit`
+    bool Ended(std::chrono::milliseconds limit);
+    bool Stopped() const;  // by SIGSTOP  // reaps the server if it ended within `limit`
     std::string ServerLog() const;
 
     std::string folder_;
