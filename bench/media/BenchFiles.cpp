@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "FileParts.h"
+
 namespace zorvel::bench {
 namespace {
 
@@ -82,6 +84,27 @@ std::vector<FilePair> LengthPairs() {
                      {"1 min", oneMinute},
                      {"3 h 44.1k stereo (joined)", Joined180Times(oneMinute)}});
     return pairs;
+}
+
+HeaderlessFiles HeaderlessMp3s() {
+    HeaderlessFiles files;
+    for (const MediaKind kind : {MediaKind::CbrMp3NoHeader, MediaKind::VbrMp3NoHeader}) {
+        const std::string name = testing::KindName(kind);
+        const std::string oneMinute = Make(OneMinute(kind));
+        files.walked.push_back({name + " 1 min", oneMinute});
+        files.walked.push_back({name + " 3 h 8k mono", Make(ThreeHours(kind))});
+        files.walked.push_back({name + " 3 h joined", Joined180Times(oneMinute)});
+    }
+    MediaRecipe shortOne;
+    shortOne.kind = MediaKind::VbrMp3NoHeader;
+    shortOne.seconds = 2;
+    files.shortOne = {"vbr-mp3-noheader 2 s", Make(shortOne)};
+    const std::string zeros = Folder() + "/vbr-2s-then-1gib-of-zeros.mp3";
+    if (!std::filesystem::exists(zeros)) {
+        testing::FileParts(zeros).Copy(files.shortOne.path).Hole(std::uint64_t{1} << 30).Finish();
+    }
+    files.shortThenZeros = {"the same + 1 GiB of zeros", zeros};
+    return files;
 }
 
 std::string CpuMp3() {

@@ -25,6 +25,16 @@ struct FilePair {
 // made by joining the 1-minute one 180 times.
 std::vector<FilePair> LengthPairs();
 
+// MP3s with no length header, whose length comes from the frame walk: CBR
+// and VBR, 1 minute and 3 hours (8 kHz mono, and 44.1 kHz stereo joined); a
+// 2 s one, and the same followed by a gigabyte of zeros (a hole, taking no room).
+struct HeaderlessFiles {
+    std::vector<BenchFile> walked;
+    BenchFile shortOne;
+    BenchFile shortThenZeros;
+};
+HeaderlessFiles HeaderlessMp3s();
+
 // 20 s files for the CPU figures.
 std::string CpuMp3();
 std::string Cpu720pAvi();

@@ -2,7 +2,6 @@
 
 #include <gst/gst.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <thread>
@@ -18,6 +16,7 @@
 
 #include "ChildProcess.h"
 #include "GstHandles.h"
+#include "PrivatePulse.h"
 #include "Stats.h"
 #include "TMediaPlayer.h"
 
@@ -32,49 +31,27 @@ void Sleep(std::chrono::milliseconds time) {
     std::this_thread::sleep_for(time);
 }
 
-// A PulseAudio server of our own with one null sink; clients of this process
-// reach it through PULSE_SERVER.
-class PrivatePulse {
+// The private server for this process's own clients (and parec's).
+class ServerForThisProcess {
 public:
-    PrivatePulse() {
-        char pattern[] = "/tmp/zorvel-pulse-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
-            throw std::runtime_error("no temp folder");
-        }
-        folder_ = pattern;
-        const std::string socket = folder_ + "/native";
-        server_ = Spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
-                         "--use-pid-file=no", "--disable-shm=yes", "-L",
-                         "module-native-protocol-unix auth-anonymous=1 socket=" + socket, "-L",
-                         "module-null-sink sink_name=bench"});
-        for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) {
-            Sleep(50ms);
-        }
-        if (!std::filesystem::exists(socket)) {
-            throw std::runtime_error("the private PulseAudio server did not start");
-        }
-        setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+    ServerForThisProcess() : server_("bench") {
+        setenv("PULSE_SERVER", server_.Address().c_str(), 1);
     }
-    ~PrivatePulse() {
-        kill(server_, SIGTERM);
-        waitpid(server_, nullptr, 0);
-        unsetenv("PULSE_SERVER");
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    PrivatePulse(const PrivatePulse&) = delete;
-    PrivatePulse& operator=(const PrivatePulse&) = delete;
+    ~ServerForThisProcess() { unsetenv("PULSE_SERVER"); }
+    ServerForThisProcess(const ServerForThisProcess&) = delete;
+    ServerForThisProcess& operator=(const ServerForThisProcess&) = delete;
+
+    std::string MonitorName() const { return server_.MonitorName(); }
 
 private:
-    std::string folder_;
-    pid_t server_ = -1;
+    testing::PrivatePulse server_;
 };
 
 // Records the null sink's monitor and notes when sound first arrives after
 // being armed.
 class MonitorRecorder {
 public:
-    MonitorRecorder() {
+    explicit MonitorRecorder(const std::string& monitor) {
         int fds[2];
         if (pipe(fds) != 0) {
             throw std::runtime_error("no pipe");
@@ -84,7 +61,7 @@ public:
             dup2(fds[1], STDOUT_FILENO);
             close(fds[0]);
             close(fds[1]);
-            execlp("parec", "parec", "-d", "bench.monitor", "--latency-msec=20", "--format=s16le",
+            execlp("parec", "parec", "-d", monitor.c_str(), "--latency-msec=20", "--format=s16le",
                    "--rate=44100", "--channels=2", "--raw", nullptr);
             _exit(127);
         }
@@ -209,8 +186,8 @@ void ReportPulseFirstSound(const std::string& wav, const std::string& mp3) {
     gst::String uriText(gst_filename_to_uri(wav.c_str(), nullptr));
     const std::string uri = uriText.get();
     try {
-        PrivatePulse server;
-        MonitorRecorder recorder;
+        ServerForThisProcess server;
+        MonitorRecorder recorder(server.MonitorName());
         // The null sink stalls for a while after the recorder starts; wait
         // until a sound comes through before measuring anything.
         for (int i = 0; i < 5 && FreshPlaybin(recorder, uri) < 0; ++i) {

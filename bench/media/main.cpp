@@ -1,5 +1,5 @@
 // Speed and memory figures of the media device, printed as medians and ratios.
-// Usage: bench_media [timings] [cpu] [pulse]   (none: all three)
+// Usage: bench_media [timings] [walk] [cpu] [pulse]   (none: all four)
 // Child mode, used by the cpu part: bench_media --play FILE fakesink|default
 
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include "BenchFiles.h"
 #include "CpuAndMemory.h"
 #include "DeviceTimings.h"
+#include "FrameWalkFigures.h"
 #include "PulseFirstSound.h"
 
 int main(int argc, char** argv) {
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
         };
         if (wanted("timings")) {
             ReportDeviceTimings(LengthPairs());
+        }
+        if (wanted("walk")) {
+            ReportFrameWalk(HeaderlessMp3s());
         }
         if (wanted("cpu")) {
             ReportCpuAndMemory(CpuMp3(), Cpu720pAvi());

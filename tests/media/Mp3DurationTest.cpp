@@ -5,6 +5,7 @@
 #include <random>
 
 #include "CaptureSink.h"
+#include "FileParts.h"
 #include "Mp3Duration.h"
 #include "MpegFrameHeader.h"
 #include "TestMedia.h"
@@ -112,6 +113,74 @@ TEST(Mp3DurationTest, RandomDamageNeverBreaksTheWalk) {
         }
     }
 }
+
+// Files far bigger than the walk's budget: it reads no more than that, and
+// the length stays that of the frames (exact where the sound ends within the
+// windows it reads, estimated in between).
+struct Part {
+    MediaRecipe sound;  // when holeBytes and junkBytes are 0
+    int times = 1;      // copies of the sound
+    std::uint64_t holeBytes = 0;
+    std::uint64_t junkBytes = 0;
+};
+
+struct BigFile {
+    const char* name;
+    std::vector<Part> parts;
+    double toleranceMs;  // 0.01: the same sample count
+};
+
+void PrintTo(const BigFile& file, std::ostream* out) {
+    *out << file.name;
+}
+
+constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+
+const BigFile kBigFiles[] = {
+    {"zeros_after_the_sound", {{{MediaKind::VbrMp3NoHeader, 2}}, {{}, 1, kGiB}}, 0.01},
+    {"zeros_between_two_sounds",
+     {{{MediaKind::VbrMp3NoHeader, 2}}, {{}, 1, kGiB}, {{MediaKind::VbrMp3NoHeader, 3}}},
+     0.01},
+    {"junk_between_two_sounds",
+     {{{MediaKind::VbrMp3NoHeader, 2}}, {{}, 1, 0, 32 * kMiB}, {{MediaKind::VbrMp3NoHeader, 3}}},
+     0.01},
+    {"cbr_for_43_minutes", {{{MediaKind::CbrMp3NoHeader, 10}, 256}}, 1.0},
+    {"vbr_for_2_hours", {{{MediaKind::VbrMp3NoHeader, 60}, 128}}, 2000.0},
+};
+
+class Mp3DurationBigFileTest : public ::testing::TestWithParam<BigFile> {};
+
+TEST_P(Mp3DurationBigFileTest, ReadsNoMoreThanTheBudgetAndKeepsTheLength) {
+    FileParts file(TestFolder() + "/" + GetParam().name + ".mp3");
+    double expectedMs = 0.0;
+    for (const Part& part : GetParam().parts) {
+        if (part.holeBytes > 0) {
+            file.Hole(part.holeBytes);
+        } else if (part.junkBytes > 0) {
+            file.Junk(part.junkBytes, 5);
+        } else {
+            const std::string sound = TestMedia(part.sound);
+            const auto ns = Mp3DurationFromFrames(sound);
+            ASSERT_TRUE(ns.has_value());
+            expectedMs += static_cast<double>(*ns) / 1e6 * part.times;
+            file.Copy(sound, part.times);
+        }
+    }
+    const std::string path = file.Finish();
+
+    const std::uint64_t readBefore = BytesReadByThisProcess();
+    const auto ns = Mp3DurationFromFrames(path);
+    const std::uint64_t read = BytesReadByThisProcess() - readBefore;
+    EXPECT_LE(read, kMp3WalkBudget + kMiB) << read / kMiB << " MiB read";
+    ASSERT_TRUE(ns.has_value());
+    EXPECT_NEAR(static_cast<double>(*ns) / 1e6, expectedMs, GetParam().toleranceMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mp3Duration, Mp3DurationBigFileTest, ::testing::ValuesIn(kBigFiles),
+                         [](const ::testing::TestParamInfo<BigFile>& param) {
+                             return std::string(param.param.name);
+                         });
 
 }  // namespace
 }  // namespace zorvel::testing

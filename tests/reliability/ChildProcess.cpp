@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <thread>
 
-extern char** environ;
+#include "Environment.h"
 
 namespace zorvel::reliability {
 
@@ -29,15 +29,6 @@ std::vector<char*> PointersTo(std::vector<std::string>& strings) {
     }
     pointers.push_back(nullptr);
     return pointers;
-}
-
-std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra) {
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        env.emplace_back(*entry);
-    }
-    env.insert(env.end(), extra.begin(), extra.end());
-    return env;
 }
 
 [[noreturn]] void FailInChild(const char* what) {
@@ -101,7 +92,7 @@ ChildProcess::ChildProcess(const ChildOptions& options) {
             open(options.stderrPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     }
     auto argvStrings = options.argv;
-    auto envStrings = EnvironmentWith(options.extraEnv);
+    auto envStrings = testing::EnvironmentWith(options.extraEnv);
     auto argv = PointersTo(argvStrings);
     auto envp = PointersTo(envStrings);
 

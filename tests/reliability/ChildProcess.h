@@ -13,7 +13,7 @@ struct ChildOptions {
     std::vector<std::string> argv;      // argv[0] is the program's path
     std::string workingDirectory;       // empty: the parent's
     std::optional<uid_t> runAs;         // drop to this uid (and gid) before exec
-    std::vector<std::string> extraEnv;  // "NAME=value", added to the parent's
+    std::vector<std::string> extraEnv;  // "NAME=value", over the parent's
     std::string stderrPath;             // empty: share the parent's stderr
 };
 

@@ -1,5 +1,6 @@
 #include "GoodMedia.h"
 
+#include "FileParts.h"
 #include "TestMedia.h"
 
 namespace zorvel::reliability {
@@ -24,6 +25,38 @@ std::vector<GoodFile> GenerateGoodFiles(const std::filesystem::path& folder, int
         files.push_back({name, testing::MakeMedia(recipe, folder.string())});
     }
     return files;
+}
+
+namespace {
+
+std::filesystem::path Mp3(testing::MediaKind kind, int seconds,
+                          const std::filesystem::path& folder) {
+    testing::MediaRecipe recipe;
+    recipe.kind = kind;
+    recipe.seconds = seconds;
+    std::filesystem::create_directories(folder);
+    return testing::MakeMedia(recipe, folder.string());
+}
+
+}  // namespace
+
+SoundThenZeros MakeSoundThenZeros(const std::filesystem::path& folder) {
+    SoundThenZeros files;
+    files.sound = Mp3(testing::MediaKind::VbrMp3NoHeader, 2, folder);
+    files.withZeros = testing::FileParts((folder / "sound-then-a-gigabyte-of-zeros.mp3").string())
+                          .Copy(files.sound.string())
+                          .Hole(std::uint64_t{1} << 30)
+                          .Finish();
+    return files;
+}
+
+std::filesystem::path MakeJoinedMp3(const std::filesystem::path& folder) {
+    const auto first = Mp3(testing::MediaKind::CbrMp3, kJoinedFirstPartMs / 1000, folder);
+    const auto second = Mp3(testing::MediaKind::CbrMp3NoHeader, 6, folder);
+    return testing::FileParts((folder / "joined.mp3").string())
+        .Copy(first.string())
+        .Copy(second.string())
+        .Finish();
 }
 
 }  // namespace zorvel::reliability

@@ -11,4 +11,19 @@ namespace zorvel::reliability {
 // AVI with MJPEG and with MPEG-4 video), made into `folder`.
 std::vector<GoodFile> GenerateGoodFiles(const std::filesystem::path& folder, int seconds = 2);
 
+// A 2 s MP3 with no length header, and the same followed by a gigabyte of
+// zeros (a hole, taking no room): a file whose length only a walk over its
+// frames tells.
+struct SoundThenZeros {
+    std::filesystem::path sound;
+    std::filesystem::path withZeros;
+};
+SoundThenZeros MakeSoundThenZeros(const std::filesystem::path& folder);
+
+// Two MP3s joined: 2 s with the encoder's Info frame, whose header states
+// 2 s for the whole file, then 6 s with no header. The second part's tones
+// start again from 300 Hz: second s of it sounds at ToneAt(s).
+std::filesystem::path MakeJoinedMp3(const std::filesystem::path& folder);
+inline constexpr int kJoinedFirstPartMs = 2000;
+
 }  // namespace zorvel::reliability

@@ -1,9 +1,12 @@
-// The probe child: drives one real media device (with the test capture sink)
-// through requests read from stdin, one per line, so that the tests can watch
-// for crashes and hangs from outside. See ProbeProtocol.h for the format.
+// The probe child: drives one real media device (with the test capture sink,
+// or with --default-output the desktop's own output) through requests read
+// from stdin, one per line, so that the tests can watch for crashes and hangs
+// from outside. See ProbeProtocol.h for the format.
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -13,6 +16,7 @@
 #include "Dispatcher.h"
 #include "ErrorBox.h"
 #include "Exception.h"
+#include "FileParts.h"
 #include "MediaMode.h"
 #include "OpenDialog.h"
 #include "PlayerState.h"
@@ -48,6 +52,10 @@ std::vector<std::string> Split(const std::string& line) {
     }
 }
 
+long long MsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
 void Sleep(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
@@ -67,7 +75,8 @@ public:
 
 class Probe {
 public:
-    Probe() : device_(capture_.Factory()), dispatcher_(errorBox_) {
+    explicit Probe(bool defaultOutput)
+        : device_(defaultOutput ? AudioSinkFactory{} : capture_.Factory()), dispatcher_(errorBox_) {
         bar_.OnChange = [this] { SeekHandler(device_, bar_); };
     }
 
@@ -80,9 +89,7 @@ public:
             }
             const auto started = Clock::now();
             Handle(request);
-            Put("ms", std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                         Clock::now() - started)
-                                         .count()));
+            Put("ms", std::to_string(MsSince(started)));
             EndReply();
         }
     }
@@ -106,6 +113,20 @@ private:
             ReportCore();
         } else if (verb == "core-listen") {
             ReportHeard(std::stoi(argument(1)));
+        } else if (verb == "device-open") {
+            OpenMeasured(argument(1));
+        } else if (verb == "device-play") {
+            Call([this] { device_.Play(); });
+        } else if (verb == "device-pause") {
+            Call([this] { device_.Pause(); });
+        } else if (verb == "device-stop") {
+            Call([this] { device_.Stop(); });
+        } else if (verb == "device-close") {
+            Call([this] { device_.Close(); });
+        } else if (verb == "device-state") {
+            ReportDevice();
+        } else if (verb == "wait") {
+            Sleep(std::stoi(argument(1)));
         } else {
             Put("outcome", "unknown request");
         }
@@ -171,6 +192,45 @@ private:
         }
     }
 
+    // Open and length, with the time they took and the bytes the process
+    // read meanwhile.
+    void OpenMeasured(const std::string& path) {
+        device_.SetFileName(path);
+        const auto readBefore = testing::BytesReadByThisProcess();
+        const auto started = Clock::now();
+        try {
+            device_.Open();
+            Put("length", std::to_string(device_.Length()));
+            Put("outcome", "ok");
+        } catch (const EMCIDeviceError& error) {
+            Put("outcome", "error");
+            Put("text", error.what());
+        }
+        Put("openMs", std::to_string(MsSince(started)));
+        Put("readBytes", std::to_string(testing::BytesReadByThisProcess() - readBefore));
+    }
+
+    // One device call, its time, and the device after it.
+    void Call(const std::function<void()>& call) {
+        const auto started = Clock::now();
+        try {
+            call();
+        } catch (const EMCIDeviceError& error) {
+            Put("raised", error.what());
+        }
+        Put("callMs", std::to_string(MsSince(started)));
+        ReportDevice();
+    }
+
+    void ReportDevice() {
+        const auto started = Clock::now();
+        const auto position = device_.Position();
+        Put("positionMs", std::to_string(MsSince(started)));
+        Put("position", std::to_string(position));
+        Put("mode", MediaModeName(device_.Mode()));
+        Put("lastError", device_.LastError());
+    }
+
     void ReportHeard(int ms) {
         capture_.Clear();
         Sleep(ms);
@@ -207,8 +267,9 @@ private:
 }  // namespace
 }  // namespace zorvel::reliability
 
-int main() {
-    zorvel::reliability::Probe probe;
+int main(int argc, char** argv) {
+    const bool defaultOutput = argc > 1 && std::strcmp(argv[1], "--default-output") == 0;
+    zorvel::reliability::Probe probe(defaultOutput);
     probe.Serve();
     return 0;
 }

@@ -1,0 +1,49 @@
+// A short MP3 followed by a gigabyte of zeros: its length comes from a walk
+// over its frames inside OPEN, which must neither read the whole file nor
+// hold the window.
+
+#include <gtest/gtest.h>
+
+#include "GoodMedia.h"
+#include "ProbeSession.h"
+#include "TempFolder.h"
+#include "TimeScale.h"
+
+namespace zorvel::reliability {
+namespace {
+
+using std::chrono::seconds;
+
+constexpr long long kMiB = 1 << 20;
+
+TEST(HugeFile, TwoSecondsOfSoundThenAGigabyteOfZerosOpenWithinTheBoundAndPlay) {
+    TempFolder temp("zorvel-huge-file");
+    const auto files = MakeSoundThenZeros(temp.Path());
+    ProbeSession probe;
+    // The first open of a process loads plugins: not the file's cost.
+    const auto alone = probe.Request({"device-open", files.sound.string()}, Scaled(seconds(20)));
+    ASSERT_TRUE(alone);
+
+    const auto open = probe.Request({"device-open", files.withZeros.string()}, Scaled(seconds(20)));
+    ASSERT_TRUE(open);
+    ASSERT_EQ(open->Get("outcome"), "ok") << open->Get("text");
+    // The frame walk reads at most 16 MiB; GStreamer itself reads little.
+    EXPECT_LE(Number(*open, "readBytes"), 32 * kMiB)
+        << Number(*open, "readBytes") / kMiB << " MiB read by the open";
+    // Generous: only a freeze breaks it.
+    EXPECT_LE(Number(*open, "openMs"), Scaled(seconds(2)).count());
+    // The zeros are no sound.
+    EXPECT_EQ(open->Get("length"), alone->Get("length"));
+
+    const auto play = probe.Request({"device-play"}, Scaled(seconds(10)));
+    ASSERT_TRUE(play);
+    EXPECT_EQ(play->Get("lastError"), "");
+    const auto heard = probe.Request({"core-listen", "600"}, Scaled(seconds(10)));
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(heard->Get("mode"), "Playing");
+    EXPECT_NEAR(std::stod(heard->Get("frequency")), 300.0, 25.0)
+        << heard->Get("heardSamples") << " frames heard";
+}
+
+}  // namespace
+}  // namespace zorvel::reliability
