@@ -49,22 +49,6 @@ gst::Element MakeSoundChain(GstElement* output) {
     return chain;
 }
 
-// A stream nobody hears goes to a sink that takes it at once and never holds
-// up the pipeline's start.
-void Drain(GstElement* decoder, GstPad* pad) {
-    gst::Element pipeline = gst::Element::TakeRef(
-        static_cast<GstElement*>(static_cast<void*>(gst_element_get_parent(decoder))));
-    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
-    if (!pipeline || sink == nullptr) {
-        return;
-    }
-    g_object_set(sink, "sync", FALSE, "async", FALSE, "enable-last-sample", FALSE, nullptr);
-    gst_bin_add(GST_BIN_CAST(pipeline.get()), sink);
-    gst_element_sync_state_with_parent(sink);
-    gst::Pad input = gst::Pad::TakeRef(gst_element_get_static_pad(sink, "sink"));
-    gst_pad_link(pad, input.get());
-}
-
 bool IsDecodedSound(GstPad* pad) {
     gst::Caps caps(gst_pad_get_current_caps(pad));
     if (!caps) {
@@ -78,13 +62,12 @@ bool IsDecodedSound(GstPad* pad) {
 }
 
 // Streaming thread: the first decoded sound goes to the output (a link fails
-// once one is there), everything else is drained.
-void OnPadAdded(GstElement* decoder, GstPad* pad, gpointer soundInput) {
-    if (IsDecodedSound(pad) &&
-        gst_pad_link(pad, static_cast<GstPad*>(soundInput)) == GST_PAD_LINK_OK) {
-        return;
+// once one is there). Every other stream is left unlinked: decodebin's queue
+// then hands it on only as far as the sound has played, and drops it.
+void OnPadAdded(GstElement*, GstPad* pad, gpointer soundInput) {
+    if (IsDecodedSound(pad)) {
+        gst_pad_link(pad, static_cast<GstPad*>(soundInput));
     }
-    Drain(decoder, pad);
 }
 
 // Streaming thread: a file whose streams are all pictures or undecodable

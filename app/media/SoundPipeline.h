@@ -8,7 +8,7 @@ namespace zorvel {
 
 // The pipeline for one file: the file's first sound stream is decoded,
 // converted to whatever the output takes and played; every other stream (a
-// picture, subtitles, a second sound) is drained undecoded. No queue of our
+// picture, subtitles, a second sound) is dropped undecoded. No queue of our
 // own stands between the decoder and the output, so playing costs one
 // streaming thread and the output's own.
 class SoundPipeline {
