@@ -1,5 +1,7 @@
 #include "Unit1.h"
 
+#include <QCoreApplication>
+
 #include "Banner.h"
 #include "PositionFollow.h"
 #include "Transport.h"
@@ -24,6 +26,10 @@ TForm1::TForm1(AudioSinkFactory audioSink) {
     // Not opened here: the device opens only when OPEN asks.
     mp = CreateComponent<TMediaPlayer>(*this, std::move(audioSink));
     mp->SetDisplay(Panel1);
+    // A device call that hangs (a sound server that stopped answering) holds
+    // only the clicks back: the window goes on painting and ticking.
+    mp->SetWhileWaiting(
+        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     od = CreateComponent<TOpenDialog>(*this, this);
     od->SetFilter(property("od.Filter").toString());
     Timer1 = new TTimer(this);

@@ -79,10 +79,12 @@ MediaSession::Parts MediaSession::Build(const std::string& fileName,
     return parts;
 }
 
-MediaSession::MediaSession(const std::string& fileName, const AudioSinkFactory& makeOutput)
+MediaSession::MediaSession(const std::string& fileName, const AudioSinkFactory& makeOutput,
+                           const WhileWaiting& whileWaiting)
     : openDeadline_(std::chrono::steady_clock::now() + kOpenLimit),
+      thread_(whileWaiting),
       parts_(Build(fileName, makeOutput)),
-      bus_(parts_.pipeline) {
+      bus_(parts_.pipeline, whileWaiting) {
     ChangeState(GST_STATE_PAUSED, Left(openDeadline_));
     bus_.Drain();
     RaiseAnyError();

@@ -20,8 +20,10 @@ namespace zorvel {
 // good for nothing but closing.
 class MediaSession {
 public:
-    // `makeOutput` empty: the desktop's default output.
-    MediaSession(const std::string& fileName, const AudioSinkFactory& makeOutput);
+    // `makeOutput` empty: the desktop's default output. Long waits serve
+    // `whileWaiting`.
+    MediaSession(const std::string& fileName, const AudioSinkFactory& makeOutput,
+                 const WhileWaiting& whileWaiting);
 
     std::int32_t Length() const { return length_; }
     std::int32_t Position();

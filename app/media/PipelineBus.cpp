@@ -1,5 +1,7 @@
 #include "PipelineBus.h"
 
+#include <utility>
+
 namespace zorvel {
 namespace {
 
@@ -17,8 +19,10 @@ std::string ErrorText(GstMessage* message) {
 
 }  // namespace
 
-PipelineBus::PipelineBus(GstElement* pipeline)
-    : pipeline_(pipeline), bus_(gst::Bus::TakeRef(gst_element_get_bus(pipeline))) {}
+PipelineBus::PipelineBus(GstElement* pipeline, WhileWaiting whileWaiting)
+    : pipeline_(pipeline),
+      whileWaiting_(std::move(whileWaiting)),
+      bus_(gst::Bus::TakeRef(gst_element_get_bus(pipeline))) {}
 
 void PipelineBus::Drain() {
     while (gst::Message message{gst_bus_pop(bus_.get())}) {
@@ -27,11 +31,23 @@ void PipelineBus::Drain() {
 }
 
 bool PipelineBus::WaitAsyncDone(std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    bool done = false;
+    WaitServing(
+        [this, &done](std::chrono::milliseconds slice) {
+            const std::optional<bool> taken = TakeAsyncDone(slice);
+            done = taken.value_or(false);
+            return taken.has_value();
+        },
+        limit, whileWaiting_);
+    return done;
+}
+
+std::optional<bool> PipelineBus::TakeAsyncDone(std::chrono::milliseconds slice) {
+    const auto deadline = std::chrono::steady_clock::now() + slice;
     while (!error_) {
         const auto left = deadline - std::chrono::steady_clock::now();
         if (left <= std::chrono::steady_clock::duration::zero()) {
-            return false;
+            return std::nullopt;
         }
         const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(left);
         gst::Message message{

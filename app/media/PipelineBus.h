@@ -5,6 +5,7 @@
 #include <string>
 
 #include "GstHandles.h"
+#include "WhileWaiting.h"
 
 namespace zorvel {
 
@@ -13,7 +14,7 @@ namespace zorvel {
 // for something else.
 class PipelineBus {
 public:
-    explicit PipelineBus(GstElement* pipeline);
+    PipelineBus(GstElement* pipeline, WhileWaiting whileWaiting);
 
     // Handles every message already posted.
     void Drain();
@@ -28,8 +29,11 @@ public:
 
 private:
     bool Handle(GstMessage* message);  // true for the pipeline's ASYNC_DONE
+    // Like WaitAsyncDone, for at most `slice`; nothing when it ran out.
+    std::optional<bool> TakeAsyncDone(std::chrono::milliseconds slice);
 
     GstElement* pipeline_;
+    WhileWaiting whileWaiting_;
     gst::Bus bus_;
     std::optional<std::string> error_;
     bool endOfStream_ = false;

@@ -59,7 +59,8 @@ void Serve(const std::shared_ptr<PipelineThread::Shared>& shared) {
 
 }  // namespace
 
-PipelineThread::PipelineThread() : shared_(std::make_shared<Shared>()) {
+PipelineThread::PipelineThread(WhileWaiting whileWaiting)
+    : whileWaiting_(std::move(whileWaiting)), shared_(std::make_shared<Shared>()) {
     // The thread holds the shared part itself, so it may outlive this object.
     thread_ = std::thread([shared = shared_] { Serve(shared); });
     pthread_setname_np(thread_.native_handle(), "zorvel-device");

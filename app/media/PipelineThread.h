@@ -13,6 +13,7 @@
 
 #include "Exception.h"
 #include "GstHandles.h"
+#include "WhileWaiting.h"
 
 namespace zorvel {
 
@@ -30,7 +31,7 @@ public:
 // releases it, and ends. Neither waiting nor the process's exit depend on it.
 class PipelineThread {
 public:
-    PipelineThread();
+    explicit PipelineThread(WhileWaiting whileWaiting);
     // Tears the adopted pipeline down on the thread, waiting at most `limit`;
     // a thread still busy then is left to finish on its own.
     ~PipelineThread();
@@ -43,14 +44,19 @@ public:
     // Runs `call` on the thread and returns what it returns (or raises what it
     // raises). Raises EPipelineStuck when it has not returned within `limit`,
     // and at once on every call after that. `call` must own what it uses: it
-    // may outlive the caller's wait.
+    // may outlive the caller's wait. A long wait serves `whileWaiting`.
     template <typename Call>
     auto Run(Call call, std::chrono::milliseconds limit) -> std::invoke_result_t<Call> {
         using Result = std::invoke_result_t<Call>;
         auto task = std::make_shared<std::packaged_task<Result()>>(std::move(call));
         std::future<Result> result = task->get_future();
         Post([task] { (*task)(); }, limit);
-        if (result.wait_for(limit) != std::future_status::ready) {
+        const bool returned = WaitServing(
+            [&result](std::chrono::milliseconds slice) {
+                return result.wait_for(slice) == std::future_status::ready;
+            },
+            limit, whileWaiting_);
+        if (!returned) {
             GiveUp(limit);
         }
         return result.get();
@@ -64,6 +70,7 @@ private:
     void Post(std::function<void()> job, std::chrono::milliseconds limit);
     [[noreturn]] void GiveUp(std::chrono::milliseconds limit);
 
+    WhileWaiting whileWaiting_;
     std::shared_ptr<Shared> shared_;
     std::thread thread_;
     bool stuck_ = false;

@@ -7,10 +7,26 @@
 #include "DecoderPolicy.h"
 #include "Exception.h"
 #include "MediaSession.h"
+#include "PipelineThread.h"
 
 namespace zorvel {
 
+class TMediaPlayer::Calling {
+public:
+    explicit Calling(TMediaPlayer& player) : flag_(player.calling_) { flag_ = true; }
+    ~Calling() { flag_ = false; }
+    Calling(const Calling&) = delete;
+    Calling& operator=(const Calling&) = delete;
+
+private:
+    bool& flag_;
+};
+
 TMediaPlayer::TMediaPlayer(AudioSinkFactory audioSink) : audioSink_(std::move(audioSink)) {}
+
+void TMediaPlayer::SetWhileWaiting(WhileWaiting whileWaiting) {
+    whileWaiting_ = std::move(whileWaiting);
+}
 
 TMediaPlayer::~TMediaPlayer() {
     Close();
@@ -32,6 +48,7 @@ MediaMode TMediaPlayer::Mode() {
     if (!session_) {
         return MediaMode::NotOpen;
     }
+    const Calling calling(*this);
     const MediaMode mode = session_->Mode();
     CollectFailure();
     return session_ ? mode : MediaMode::NotOpen;
@@ -44,7 +61,8 @@ void TMediaPlayer::SetFileName(const std::string& fileName) {
 void TMediaPlayer::Open() {
     Close();
     InitMediaLayer();
-    session_ = std::make_unique<MediaSession>(fileName_, audioSink_);
+    const Calling calling(*this);
+    session_ = std::make_unique<MediaSession>(fileName_, audioSink_, whileWaiting_);
 }
 
 std::int32_t TMediaPlayer::Length() {
@@ -52,9 +70,13 @@ std::int32_t TMediaPlayer::Length() {
 }
 
 std::int32_t TMediaPlayer::Position() {
+    if (calling_) {
+        return lastPosition_;
+    }
     if (!session_) {
         return 0;
     }
+    const Calling calling(*this);
     std::int32_t position = 0;
     try {
         position = session_->Position();
@@ -62,6 +84,7 @@ std::int32_t TMediaPlayer::Position() {
         lastError_ = error.what();
     }
     CollectFailure();
+    lastPosition_ = position;
     return position;
 }
 
@@ -84,8 +107,14 @@ void TMediaPlayer::Stop() {
 template <typename Operation>
 void TMediaPlayer::Recorded(Operation operation) {
     MediaSession& session = OpenSession();
+    const Calling calling(*this);
     try {
         operation(session);
+    } catch (const EPipelineStuck&) {
+        // Not recorded like the others: the device is given up, and the user
+        // would otherwise learn only later that nothing is open.
+        session_.reset();
+        throw;
     } catch (const EMCIDeviceError& error) {
         lastError_ = error.what();
     }

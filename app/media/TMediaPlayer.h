@@ -7,6 +7,7 @@
 #include "AudioOutput.h"
 #include "MediaDevice.h"
 #include "MediaMode.h"
+#include "WhileWaiting.h"
 
 namespace zorvel {
 
@@ -16,8 +17,10 @@ class MediaSession;
 // The media device over GStreamer. Positions and lengths are in milliseconds.
 // Every call belongs on one thread (the UI thread) and returns in bounded
 // time: 10 s for Open, 5 s for the others, 1 s for closing. A pipeline that
-// does not answer within its bound is given up for good, and the device
-// counts as closed.
+// does not answer within its bound is given up for good: the call raises
+// "The media device did not respond within 5 s." (Seek, Play, Pause and Stop
+// too, whose other errors are only recorded), and the device counts as
+// closed.
 class TMediaPlayer final : public MediaDevice {
 public:
     // Empty factory: the desktop's default audio output (an open fails with a
@@ -31,6 +34,11 @@ public:
     // Starts the media layer now (once per process), so that the first Open
     // does not pay for it. A program calls it once its window is shown.
     void GetReady();
+
+    // What the UI thread does while a call into the media layer takes long
+    // (the window's painting and timers). A position asked meanwhile is the
+    // last one read, so a tick then changes nothing.
+    void SetWhileWaiting(WhileWaiting whileWaiting);
 
     void SetDisplay(TPanel* panel);  // where video would go; never shown
     TPanel* Display() const;
@@ -60,7 +68,13 @@ private:
     // did not answer.
     void CollectFailure();
 
+    // Marks the calls that may serve whileWaiting_.
+    class Calling;
+
     AudioSinkFactory audioSink_;
+    WhileWaiting whileWaiting_;
+    bool calling_ = false;
+    std::int32_t lastPosition_ = 0;
     TPanel* display_ = nullptr;
     std::string fileName_;
     std::string lastError_;

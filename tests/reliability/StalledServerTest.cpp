@@ -69,7 +69,7 @@ TEST_F(StalledSoundServer, StopFailsWithinItsBoundAndTheNextOpenPlaysOnceTheServ
         const auto stop = probe.Request({"device-stop"}, kCallBound + Scaled(seconds(1)));
         ASSERT_TRUE(stop) << "STOP held the device while the server stood stopped";
         EXPECT_LE(Number(*stop, "callMs"), kCallBound.count());
-        EXPECT_EQ(stop->Get("lastError"), kNoResponse);
+        EXPECT_EQ(stop->Get("raised"), kNoResponse);
         // The device counts as closed, and asking it costs nothing.
         EXPECT_EQ(stop->Get("mode"), "NotOpen");
         EXPECT_LE(Number(*stop, "positionMs"), 100);

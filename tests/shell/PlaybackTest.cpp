@@ -1,38 +1,16 @@
 // The whole window over the real media device on generated files: a typical
 // run through the buttons and the seek bar, and EXIT ending the program.
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QWindow>
 
 #include "Banner.h"
 #include "CaptureSink.h"
+#include "ChooseFile.h"
 #include "ShellFixture.h"
 #include "TestMedia.h"
 #include "toolkit/TApplication.h"
 
 namespace zorvel::testing {
 namespace {
-
-// Chooses `path` in the next open dialog; records the name it offered.
-class ChooseFile {
-public:
-    explicit ChooseFile(const std::string& path)
-        : watcher_(
-              [this, path](QWidget& modal) {
-                  auto* dialog = qobject_cast<QFileDialog*>(&modal);
-                  auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                  offered_ = name->text();
-                  dialog->selectFile(QString::fromStdString(path));
-                  static_cast<QDialog*>(dialog)->accept();
-              },
-              "QFileDialog") {}
-    bool Seen() const { return watcher_.Seen(); }
-    const QString& Offered() const { return offered_; }
-
-private:
-    QString offered_;
-    ModalWatcher watcher_;
-};
 
 class PlaybackTest : public FormTest {
 protected:
