@@ -1,3 +1,6 @@
+#include <filesystem>
+
+#include "FileParts.h"
 #include "PlayerFixture.h"
 
 namespace zorvel::testing {
@@ -38,6 +41,24 @@ TEST_P(PlaybackTest, OpenPlaySeekPlayToTheEndAndRewind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, PlaybackTest, ::testing::ValuesIn(kEveryKind), KindTestName);
+
+// The picture nobody sees is dropped as the sound goes: the file is read a
+// little ahead of what is heard, never into memory as a whole.
+TEST_F(PlayerFixture, AFileWithAPictureIsReadOnlyAheadOfItsSound) {
+    MediaRecipe recipe{.kind = MediaKind::AviMpeg4, .seconds = 30};
+    recipe.videoWidth = 320;
+    recipe.videoHeight = 240;
+    recipe.videoFps = 25;
+    const std::string path = TestMedia(recipe);
+    const auto size = std::filesystem::file_size(path);
+    const std::uint64_t before = BytesReadByThisProcess();
+    OpenFile(path);
+    player.Play();
+    Hear(1.0);
+    const std::uint64_t read = BytesReadByThisProcess() - before;
+    // A second heard, the output's two seconds and the demuxer's queue.
+    EXPECT_LT(read, size / 4) << read << " of " << size << " bytes read";
+}
 
 }  // namespace
 }  // namespace zorvel::testing
