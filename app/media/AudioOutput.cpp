@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "ErrorText.h"
 #include "Exception.h"
 #include "GstHandles.h"
 
@@ -32,13 +33,7 @@ std::optional<std::string> ProbeOutput(GstElement* sink) {
         return std::nullopt;
     }
     gst::Message message{gst_bus_pop_filtered(bus.get(), GST_MESSAGE_ERROR)};
-    if (!message) {
-        return std::string("Unknown error code");
-    }
-    GError* failure = nullptr;
-    gst_message_parse_error(message.get(), &failure, nullptr);
-    gst::Error error(failure);
-    return std::string(error && error->message ? error->message : "Unknown error code");
+    return message ? ErrorText(message.get()) : std::string(kUnknownError);
 }
 
 }  // namespace

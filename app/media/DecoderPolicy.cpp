@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "GstHandles.h"
+#include "MediaDebug.h"
 
 namespace zorvel {
 namespace {
@@ -57,6 +58,7 @@ void InitMediaLayer() {
     static std::once_flag initialised;
     std::call_once(initialised, [] {
         gst_init(nullptr, nullptr);
+        InitMediaDebug();
         PreferMpg123();
     });
 }

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <utility>
 
+#include "ErrorText.h"
 #include "Exception.h"
+#include "MediaDebug.h"
 #include "MediaTime.h"
 #include "Mp3Duration.h"
 #include "SoundPipeline.h"
@@ -20,8 +22,6 @@ using std::chrono_literals::operator""ms;
 // Bounds for the waits: the first open of a process loads plugins.
 constexpr auto kOpenLimit = 10000ms;
 constexpr auto kChangeLimit = 5000ms;
-
-constexpr const char* kUnknownError = "Unknown error code";
 
 // A sound server's stream that stood prerolled delays its first sound by about
 // the time it stood (PulseAudio does). When the device stood longer than this,
@@ -86,8 +86,7 @@ MediaSession::MediaSession(const std::string& fileName, const AudioSinkFactory& 
       parts_(Build(fileName, makeOutput)),
       bus_(parts_.pipeline, whileWaiting) {
     ChangeState(GST_STATE_PAUSED, Left(openDeadline_));
-    bus_.Drain();
-    RaiseAnyError();
+    RaiseIfFailed();
     standingSince_ = std::chrono::steady_clock::now();
     length_ = NanosecondsToMs(QueryLength(fileName));
     atEnd_ = bus_.TakeEndOfStream() && length_ == 0;
@@ -116,50 +115,50 @@ std::int64_t MediaSession::QueryLength(const std::string& fileName) {
         kChangeLimit);
 }
 
-void MediaSession::FailWithBusError() {
-    bus_.Drain();
-    throw EMCIDeviceError(bus_.TakeError().value_or(kUnknownError));
-}
-
-void MediaSession::RaiseAnyError() {
-    if (std::optional<std::string> error = bus_.TakeError()) {
-        throw EMCIDeviceError(*error);
-    }
-}
-
+// Errors take one way. The bus's first ERROR becomes failure_ in
+// TakeBusNews, and stays: GStreamer's pipeline is stopped for good after one.
+// Every call then raises it (RaiseIfFailed), and a wait that ends without
+// what it waited for raises it too, or "Unknown error code" when the bus
+// says nothing (Fail). EMCIDeviceError thus leaves the session from the call
+// that met the failure; TMediaPlayer raises it on to the user (Open, Length)
+// or records it as LastError() (the others).
 void MediaSession::TakeBusNews() {
     bus_.Drain();
-    if (std::optional<std::string> error = bus_.TakeError()) {
-        // A stream error ends playback for good; it is kept for the owner,
-        // never raised here.
-        failure_ = error;
-        brokenBy_ = std::move(error);
+    if (std::optional<std::string> error = bus_.TakeError(); error && !failure_) {
+        failure_ = std::move(error);
         mode_ = MediaMode::Stopped;
+        DumpPipeline("zorvel-error");
     }
     if (bus_.TakeEndOfStream() && mode_ == MediaMode::Playing) {
         // The device stops at its end by itself.
         mode_ = MediaMode::Stopped;
         atEnd_ = true;
-        try {
-            Halt();
-        } catch (const EMCIDeviceError& error) {
-            failure_ = error.what();
-        }
+        Halt();
     }
 }
 
-void MediaSession::TakeNewsOrFail() {
+void MediaSession::RaiseIfFailed() {
     TakeBusNews();
-    // A broken pipeline would only run every wait to its limit.
-    if (brokenBy_) {
-        throw EMCIDeviceError(*brokenBy_);
+    if (failure_) {
+        throw EMCIDeviceError(*failure_);
     }
 }
 
-std::optional<std::string> MediaSession::TakeFailure() {
-    std::optional<std::string> failure;
-    failure.swap(failure_);
-    return failure;
+void MediaSession::Fail() {
+    TakeBusNews();
+    throw EMCIDeviceError(failure_.value_or(kUnknownError));
+}
+
+// A picture of the pipeline for GST_DEBUG_DUMP_DOT_DIR; nothing without it.
+void MediaSession::DumpPipeline(const char* name) {
+    GstElement* pipeline = parts_.pipeline;
+    const std::string file = name;
+    thread_.Run(
+        [pipeline, file] {
+            GST_DEBUG_BIN_TO_DOT_FILE_WITH_TS(GST_BIN_CAST(pipeline), GST_DEBUG_GRAPH_SHOW_ALL,
+                                              file.c_str());
+        },
+        kChangeLimit);
 }
 
 void MediaSession::ChangeState(GstState state, std::chrono::milliseconds limit) {
@@ -167,21 +166,23 @@ void MediaSession::ChangeState(GstState state, std::chrono::milliseconds limit) 
     GstElement* pipeline = parts_.pipeline;
     const GstStateChangeReturn change =
         thread_.Run([pipeline, state] { return gst_element_set_state(pipeline, state); }, limit);
+    GST_CAT_DEBUG(zorvel_debug, "to %s: %s", gst_element_state_get_name(state),
+                  gst_element_state_change_return_get_name(change));
     if (change == GST_STATE_CHANGE_ASYNC && !bus_.WaitAsyncDone(Left(deadline))) {
-        FailWithBusError();
+        Fail();
     }
     if (change == GST_STATE_CHANGE_FAILURE) {
-        FailWithBusError();
+        Fail();
     }
 }
 
 MediaMode MediaSession::Mode() {
-    TakeBusNews();
+    RaiseIfFailed();
     return mode_;
 }
 
 std::int32_t MediaSession::Position() {
-    TakeBusNews();
+    RaiseIfFailed();
     if (atEnd_) {
         return length_;
     }
@@ -203,7 +204,7 @@ std::int64_t MediaSession::QueryPosition() {
 }
 
 void MediaSession::Seek(std::int32_t position) {
-    TakeNewsOrFail();
+    RaiseIfFailed();
     const std::int32_t target = std::clamp(position, 0, length_);
     SeekAndWait(MsToNanoseconds(target));
     // A seek to the end while paused posts no end of stream: note it here.
@@ -221,16 +222,15 @@ void MediaSession::SeekAndWait(std::int64_t ns) {
                 return gst_element_seek_simple(output, GST_FORMAT_TIME, flags, ns) != FALSE;
             },
             kChangeLimit)) {
-        RaiseAnyError();
-        throw EMCIDeviceError(kUnknownError);
+        Fail();
     }
     if (!bus_.WaitAsyncDone(Left(deadline))) {
-        FailWithBusError();
+        Fail();
     }
 }
 
 void MediaSession::Play() {
-    TakeNewsOrFail();
+    RaiseIfFailed();
     if (mode_ == MediaMode::Playing) {
         return;
     }
@@ -244,7 +244,7 @@ void MediaSession::Play() {
 }
 
 void MediaSession::Pause() {
-    TakeNewsOrFail();
+    RaiseIfFailed();
     if (mode_ == MediaMode::Playing) {
         Halt();
         mode_ = MediaMode::Paused;
@@ -260,7 +260,7 @@ void MediaSession::Pause() {
 }
 
 void MediaSession::Stop() {
-    TakeNewsOrFail();
+    RaiseIfFailed();
     if (mode_ == MediaMode::Playing || mode_ == MediaMode::Paused) {
         Halt();
     }
@@ -280,7 +280,7 @@ void MediaSession::StartPlaying() {
     if (thread_.Run([pipeline] { return gst_element_set_state(pipeline, GST_STATE_PLAYING); },
                     kChangeLimit) == GST_STATE_CHANGE_FAILURE) {
         mode_ = MediaMode::Stopped;
-        FailWithBusError();
+        Fail();
     }
     mode_ = MediaMode::Playing;
 }

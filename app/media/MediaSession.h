@@ -14,10 +14,10 @@ namespace zorvel {
 
 // One opened file: the constructor opens it and waits until it stands
 // prerolled at its start; the destructor closes it. Failures raise
-// EMCIDeviceError with GStreamer's text. Every call into the pipeline runs on
-// the session's own thread, so none can hold the caller past its bound; once
-// one has not returned in time (EPipelineStuck), the session is Stuck() and
-// good for nothing but closing.
+// EMCIDeviceError with GStreamer's text, from the call that meets them. Every call into the
+// pipeline runs on the session's own thread, so none can hold the caller past its bound; once one
+// has not returned in time (EPipelineStuck), the session is Stuck() and good for nothing but
+// closing.
 class MediaSession {
 public:
     // `makeOutput` empty: the desktop's default output. Long waits serve
@@ -29,9 +29,6 @@ public:
     std::int32_t Position();
     MediaMode Mode();
     bool Stuck() const { return thread_.Stuck(); }
-
-    // A failure seen on the bus between calls (recorded, not raised).
-    std::optional<std::string> TakeFailure();
 
     void Seek(std::int32_t position);
     void Play();
@@ -45,15 +42,15 @@ private:
     };
     Parts Build(const std::string& fileName, const AudioSinkFactory& makeOutput);
 
-    void TakeBusNews();     // end of stream and errors seen on the bus
-    void TakeNewsOrFail();  // and raises once the stream has failed
+    void TakeBusNews();    // end of stream and errors seen on the bus
+    void RaiseIfFailed();  // and raises once the stream has failed
     void SeekAndWait(std::int64_t ns);
     void Halt();  // to PAUSED, waiting
     void StartPlaying();
     void PrepareAfresh();  // a new output stream, at the same position
     void ChangeState(GstState state, std::chrono::milliseconds limit);  // and wait until done
-    [[noreturn]] void FailWithBusError();  // with the bus's error text, if any
-    void RaiseAnyError();
+    [[noreturn]] void Fail();  // with the stream's error text, if any
+    void DumpPipeline(const char* name);
     std::int64_t QueryPosition();  // of what is heard; 0 when unknown
     std::int64_t QueryLength(const std::string& fileName);
 
@@ -64,8 +61,7 @@ private:
     std::int32_t length_ = 0;
     MediaMode mode_ = MediaMode::Stopped;
     bool atEnd_ = false;
-    std::optional<std::string> failure_;
-    std::optional<std::string> brokenBy_;                  // the error that ended the stream
+    std::optional<std::string> failure_;                   // the error that ended the stream
     std::chrono::steady_clock::time_point standingSince_;  // last time it stopped playing
 };
 

@@ -3,6 +3,7 @@
 #include <gst/gst.h>
 #include <sys/stat.h>
 
+#include "ErrorText.h"
 #include "Exception.h"
 #include "GstHandles.h"
 
@@ -13,7 +14,7 @@ std::string LocalFileUri(const std::string& fileName) {
     gst::String uri(gst_filename_to_uri(fileName.c_str(), &failure));
     gst::Error error(failure);
     if (!uri) {
-        throw EMCIDeviceError(error ? error->message : "Unknown error code");
+        throw EMCIDeviceError(ErrorText(error.get()));
     }
     return uri.get();
 }

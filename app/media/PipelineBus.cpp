@@ -1,23 +1,11 @@
 #include "PipelineBus.h"
 
+#include "ErrorText.h"
+#include "MediaDebug.h"
+
 #include <utility>
 
 namespace zorvel {
-namespace {
-
-constexpr const char* kUnknownError = "Unknown error code";
-
-std::string ErrorText(GstMessage* message) {
-    GError* failure = nullptr;
-    gst_message_parse_error(message, &failure, nullptr);
-    gst::Error error(failure);
-    if (!error || error->message == nullptr || error->message[0] == '\0') {
-        return kUnknownError;
-    }
-    return error->message;
-}
-
-}  // namespace
 
 PipelineBus::PipelineBus(GstElement* pipeline, WhileWaiting whileWaiting)
     : pipeline_(pipeline),
@@ -31,6 +19,7 @@ void PipelineBus::Drain() {
 }
 
 bool PipelineBus::WaitAsyncDone(std::chrono::milliseconds limit) {
+    const auto started = std::chrono::steady_clock::now();
     bool done = false;
     WaitServing(
         [this, &done](std::chrono::milliseconds slice) {
@@ -39,6 +28,13 @@ bool PipelineBus::WaitAsyncDone(std::chrono::milliseconds limit) {
             return taken.has_value();
         },
         limit, whileWaiting_);
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - started);
+    GST_CAT_DEBUG(zorvel_debug, "waited %.1f ms of %d for the pipeline: %s",
+                  static_cast<double>(took.count()) / 1000.0, static_cast<int>(limit.count()),
+                  done     ? "done"
+                  : error_ ? "error"
+                           : "no answer");
     return done;
 }
 

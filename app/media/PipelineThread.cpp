@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "MediaDebug.h"
+
 namespace zorvel {
 namespace {
 
@@ -97,6 +99,8 @@ void PipelineThread::Post(std::function<void()> job, std::chrono::milliseconds l
 }
 
 void PipelineThread::GiveUp(std::chrono::milliseconds limit) {
+    GST_CAT_WARNING(zorvel_debug, "a call did not return within %d ms: the pipeline is given up",
+                    static_cast<int>(limit.count()));
     stuck_ = true;
     throw EPipelineStuck(NoResponseText(limit));
 }

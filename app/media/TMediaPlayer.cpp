@@ -1,11 +1,11 @@
 #include "TMediaPlayer.h"
 
-#include <optional>
 #include <utility>
 
 #include "AudioOutput.h"
 #include "DecoderPolicy.h"
 #include "Exception.h"
+#include "MediaDebug.h"
 #include "MediaSession.h"
 #include "PipelineThread.h"
 
@@ -49,8 +49,12 @@ MediaMode TMediaPlayer::Mode() {
         return MediaMode::NotOpen;
     }
     const Calling calling(*this);
-    const MediaMode mode = session_->Mode();
-    CollectFailure();
+    MediaMode mode = MediaMode::Stopped;
+    try {
+        mode = session_->Mode();
+    } catch (const EMCIDeviceError& error) {
+        Record(error);
+    }
     return session_ ? mode : MediaMode::NotOpen;
 }
 
@@ -61,8 +65,10 @@ void TMediaPlayer::SetFileName(const std::string& fileName) {
 void TMediaPlayer::Open() {
     Close();
     InitMediaLayer();
+    GST_CAT_INFO(zorvel_debug, "open \"%s\"", fileName_.c_str());
     const Calling calling(*this);
     session_ = std::make_unique<MediaSession>(fileName_, audioSink_, whileWaiting_);
+    lastPosition_ = 0;
 }
 
 std::int32_t TMediaPlayer::Length() {
@@ -77,57 +83,50 @@ std::int32_t TMediaPlayer::Position() {
         return 0;
     }
     const Calling calling(*this);
-    std::int32_t position = 0;
     try {
-        position = session_->Position();
+        lastPosition_ = session_->Position();
     } catch (const EMCIDeviceError& error) {
-        lastError_ = error.what();
+        Record(error);
     }
-    CollectFailure();
-    lastPosition_ = position;
-    return position;
+    return lastPosition_;
 }
 
 void TMediaPlayer::Seek(std::int32_t position) {
-    Recorded([position](MediaSession& session) { session.Seek(position); });
+    Recorded("seek", [position](MediaSession& session) { session.Seek(position); });
 }
 
 void TMediaPlayer::Play() {
-    Recorded([](MediaSession& session) { session.Play(); });
+    Recorded("play", [](MediaSession& session) { session.Play(); });
 }
 
 void TMediaPlayer::Pause() {
-    Recorded([](MediaSession& session) { session.Pause(); });
+    Recorded("pause", [](MediaSession& session) { session.Pause(); });
 }
 
 void TMediaPlayer::Stop() {
-    Recorded([](MediaSession& session) { session.Stop(); });
+    Recorded("stop", [](MediaSession& session) { session.Stop(); });
 }
 
 template <typename Operation>
-void TMediaPlayer::Recorded(Operation operation) {
+void TMediaPlayer::Recorded(const char* name, Operation operation) {
     MediaSession& session = OpenSession();
+    GST_CAT_INFO(zorvel_debug, "%s", name);
     const Calling calling(*this);
     try {
         operation(session);
-    } catch (const EPipelineStuck&) {
-        // Not recorded like the others: the device is given up, and the user
+    } catch (const EPipelineStuck& error) {
+        // Raised, unlike the others: the device is given up, and the user
         // would otherwise learn only later that nothing is open.
-        session_.reset();
+        Record(error);
         throw;
     } catch (const EMCIDeviceError& error) {
-        lastError_ = error.what();
+        Record(error);
     }
-    CollectFailure();
 }
 
-void TMediaPlayer::CollectFailure() {
-    if (!session_) {
-        return;
-    }
-    if (std::optional<std::string> failure = session_->TakeFailure()) {
-        lastError_ = *failure;
-    }
+void TMediaPlayer::Record(const EMCIDeviceError& error) {
+    GST_CAT_INFO(zorvel_debug, "recorded: %s", error.what());
+    lastError_ = error.what();
     // A pipeline that did not answer is never touched again.
     if (session_->Stuck()) {
         session_.reset();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "AudioOutput.h"
+#include "Exception.h"
 #include "MediaDevice.h"
 #include "MediaMode.h"
 #include "WhileWaiting.h"
@@ -63,10 +64,9 @@ private:
     MediaSession& OpenSession();  // raises "No MCI device open" when closed
     // Runs an operation whose device errors are recorded, not raised.
     template <typename Operation>
-    void Recorded(Operation operation);
-    // What the stream reported since the last call; gives up a session that
-    // did not answer.
-    void CollectFailure();
+    void Recorded(const char* name, Operation operation);
+    // Keeps the error as LastError(); gives up a session that did not answer.
+    void Record(const EMCIDeviceError& error);
 
     // Marks the calls that may serve whileWaiting_.
     class Calling;
