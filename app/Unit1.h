@@ -31,14 +31,14 @@ public:
     TTimer* Timer1;
     TTimer* Timer2;
 
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-    void SpeedButton3Click();
-    void SpeedButton4Click();
-    void SpeedButton5Click();
-    void Timer1Timer();
-    void Timer2Timer();
-    void m9();
+    void SpeedButton1Click();  // PLAY
+    void SpeedButton2Click();  // PAUSE
+    void SpeedButton3Click();  // STOP
+    void SpeedButton4Click();  // OPEN
+    void SpeedButton5Click();  // EXIT
+    void Timer1Timer();        // position tick
+    void Timer2Timer();        // banner tick
+    void m9();                 // seek handler
 
 protected:
     // The media layer takes longer to start than the window: it starts once

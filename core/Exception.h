@@ -10,7 +10,6 @@ namespace zorvel {
 class Exception : public std::runtime_error {
 public:
     explicit Exception(const std::string& message) : std::runtime_error(message) {}
-    std::string Message() const { return what(); }
 };
 
 // Raised by the media device; the text is the media layer's own description.

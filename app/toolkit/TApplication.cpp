@@ -53,7 +53,6 @@ TApplication::TApplication(int& argc, char** argv)
 
 TApplication::~TApplication() {
     DestroyMainForm();
-    otherForms_.clear();
     running = nullptr;
 }
 
@@ -63,12 +62,9 @@ TApplication& TApplication::Instance() {
 }
 
 void TApplication::Adopt(std::unique_ptr<TForm> form) {
-    if (mainForm_ == nullptr) {
-        QObject::connect(form.get(), &TForm::Closed, [] { QCoreApplication::exit(0); });
-        mainForm_ = std::move(form);
-    } else {
-        otherForms_.push_back(std::move(form));
-    }
+    assert(mainForm_ == nullptr);
+    QObject::connect(form.get(), &TForm::Closed, [] { QCoreApplication::exit(0); });
+    mainForm_ = std::move(form);
 }
 
 void TApplication::Run() {

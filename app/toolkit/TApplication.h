@@ -1,11 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
-
-#include <functional>
-#include <vector>
 
 #include "ApplicationTitle.h"
 #include "Dispatcher.h"
@@ -30,8 +28,7 @@ public:
     // The one running application; every control runs its handlers through it.
     static TApplication& Instance();
 
-    // Creates a window; the first one created is the main window, whose
-    // closing ends the event loop.
+    // Creates the main window, whose closing ends the event loop.
     template <class Form, class... Args>
     Form* CreateForm(Args&&... args) {
         auto form = std::make_unique<Form>(std::forward<Args>(args)...);
@@ -59,7 +56,6 @@ private:
     TErrorBox errorBox_;
     Dispatcher dispatcher_;
     std::unique_ptr<TForm> mainForm_;
-    std::vector<std::unique_ptr<TForm>> otherForms_;
 };
 
 // Runs a control's event handler, if it has one, through the application.

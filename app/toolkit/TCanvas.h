@@ -24,9 +24,6 @@ public:
     // Paints the text into the exposed part of the window.
     void Paint(QPainter& painter, const QRect& exposed) const;
 
-    const QString& Text() const { return text_; }
-    QPoint TextPosition() const { return textBox_.topLeft(); }
-
 private:
     QRect TextBox(int x, int y, const QString& text) const;
     void RenderText();

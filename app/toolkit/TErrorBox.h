@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "ErrorBox.h"
 
 namespace zorvel {
@@ -7,11 +10,11 @@ namespace zorvel {
 // The modal error box: error icon, the application's title as caption.
 class TErrorBox final : public ErrorBox {
 public:
-    explicit TErrorBox(const std::string& caption) : caption_(caption) {}
+    explicit TErrorBox(std::string caption) : caption_(std::move(caption)) {}
     void Show(const std::string& message) override;
 
 private:
-    const std::string& caption_;
+    const std::string caption_;
 };
 
 }  // namespace zorvel

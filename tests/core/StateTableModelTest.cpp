@@ -136,15 +136,15 @@ public:
 };
 
 // One run of the program, from start to the last step.
-class RandomSession {
+class ModelledRun {
 public:
-    explicit RandomSession(unsigned seed) : random(seed) {
+    explicit ModelledRun(unsigned seed) : random(seed) {
         ResetPlayerState();
         bar.OnChange = [this] { SeekHandler(device, bar); };
     }
-    ~RandomSession() { ResetPlayerState(); }
-    RandomSession(const RandomSession&) = delete;
-    RandomSession& operator=(const RandomSession&) = delete;
+    ~ModelledRun() { ResetPlayerState(); }
+    ModelledRun(const ModelledRun&) = delete;
+    ModelledRun& operator=(const ModelledRun&) = delete;
 
     FakeMediaDevice device;
     SeekBar bar;
@@ -256,10 +256,10 @@ public:
 };
 
 // Many short runs, so that the time before the first open is visited often.
-TEST(RandomSessionTest, AgreesWithTheModelAfterEveryStep) {
+TEST(StateTableModelTest, RandomRunsAgreeWithTheModelAfterEveryStep) {
     for (unsigned seed = 1; seed <= 300; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        RandomSession session(seed);
+        ModelledRun session(seed);
         for (int step = 0; step < 200; ++step) {
             session.Step(step);
             if (::testing::Test::HasFatalFailure()) {
