@@ -10,13 +10,18 @@ namespace zorvel {
 
 namespace {
 
-void EndSliderDrag(QAbstractSlider& slider) {
+// A slider's press ends only at its release: a drag of the thumb, or paging
+// from the channel, which its repeat timer goes on doing until then. A slider
+// that holds no press takes the release as nothing.
+void EndSliderPress(QAbstractSlider& slider) {
     const QSignalBlocker silent(slider);
     const QPointF inside(0, 0);
     QMouseEvent release(QEvent::MouseButtonRelease, inside, slider.mapToGlobal(inside),
                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&slider, &release);
-    slider.setSliderDown(false);
+    if (slider.isSliderDown()) {
+        slider.setSliderDown(false);
+    }
 }
 
 }  // namespace
@@ -27,9 +32,8 @@ void ReleaseMouseCapture() {
     }
     const auto widgets = QApplication::allWidgets();
     for (QWidget* widget : widgets) {
-        auto* slider = qobject_cast<QAbstractSlider*>(widget);
-        if (slider != nullptr && slider->isSliderDown()) {
-            EndSliderDrag(*slider);
+        if (auto* slider = qobject_cast<QAbstractSlider*>(widget)) {
+            EndSliderPress(*slider);
         }
     }
 }

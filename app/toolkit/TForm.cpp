@@ -60,15 +60,20 @@ void TForm::paintEvent(QPaintEvent* event) {
 }
 
 void TForm::showEvent(QShowEvent* event) {
-    // Qt writes its own hints as it maps the window, so ours follow once the
-    // mapping is done; the window manager re-frames the window on the change.
-    if (!event->spontaneous() && windowFlags().testFlag(Qt::CustomizeWindowHint) &&
-        !windowFlags().testAnyFlags(Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)) {
-        QMetaObject::invokeMethod(
-            this, [this] { RemoveCaptionButtons(*this); }, Qt::QueuedConnection);
+    // Sent once the native window exists but before it is mapped (Qt writes
+    // its own hints as it creates the window, not as it maps it). A manager
+    // frames the window with the hints it finds at the map; a later change
+    // is at best a re-framing, and xfwm4 goes on offering what it first did.
+    if (!event->spontaneous() && AsksForNoCaptionButtons()) {
+        RemoveCaptionButtons(*this);
     }
     QWidget::showEvent(event);
+}
+
+bool TForm::AsksForNoCaptionButtons() const {
+    return windowFlags().testFlag(Qt::CustomizeWindowHint) &&
+           !windowFlags().testAnyFlags(Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                       Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
 }
 
 void TForm::closeEvent(QCloseEvent* event) {

@@ -41,6 +41,7 @@ private:
     void ApplyPosition();
     void ApplyBorderIcons();
     void ApplyAnchors();
+    bool AsksForNoCaptionButtons() const;
 
     TCanvas canvas_;
     bool painted_ = false;

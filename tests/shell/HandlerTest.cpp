@@ -1,9 +1,11 @@
 // Each control reaches its handler through the application, and an error
 // that ends a handler is shown in the error box while the timers go on.
 #include <QComboBox>
+#include <QCursor>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 
 #include "ApplicationTitle.h"
 #include "ShellFixture.h"
@@ -119,6 +121,66 @@ TEST_F(HandlerTest, AnErrorBoxEndsADragInProgress) {
     QTest::mouseRelease(form->tb, Qt::LeftButton, Qt::NoModifier, grip + QPoint(10, 0));
     EXPECT_EQ(notifications, 1);
     EXPECT_FALSE(Seeking);
+}
+
+// Counts every error box shown, nested or not, and closes each once it has
+// stood `upMs`: long enough for a slider's repeat to fire under it.
+class EveryBox final : public QObject {
+public:
+    explicit EveryBox(int upMs) : upMs_(upMs) { qApp->installEventFilter(this); }
+    int Shown() const { return shown_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* box = qobject_cast<QMessageBox*>(watched);
+        if (box != nullptr && event->type() == QEvent::Show) {
+            ++shown_;
+            QTimer::singleShot(upMs_, box, [box] { box->close(); });
+        }
+        return false;
+    }
+
+private:
+    int upMs_;
+    int shown_ = 0;
+};
+
+TEST_F(HandlerTest, AnErrorBoxEndsChannelPaging) {
+    // Only the user's scrolls may move the bar here.
+    form->Timer1->SetEnabled(false);
+    // The thumb mid-range, moved as the position tick moves it.
+    UpdatingBar = true;
+    form->tb->Bar().SetMax(6000);
+    form->tb->Bar().SetPosition(3000);
+    UpdatingBar = false;
+    int notifications = 0;
+    form->tb->Bar().OnChange = [&] {
+        ++notifications;
+        form->m9();
+    };
+    const QRect handle = form->tb->HandleRect();
+    const QPoint channel(handle.right() + 40, handle.center().y());
+    ASSERT_LT(channel.x(), form->tb->width());
+    // The cursor stays over the channel, far from where the thumb could get.
+    QCursor::setPos(form->tb->mapToGlobal(channel));
+    EveryBox boxes(700);
+    // The button comes up while the box has the input, so the bar never
+    // sees it; the box alone must end the paging.
+    QTest::mousePress(form->tb, Qt::LeftButton, Qt::NoModifier, channel);
+    QTest::qWait(1500);
+    EXPECT_EQ(boxes.Shown(), 1);
+    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(form->tb->Bar().Position(), 3002);
+    EXPECT_EQ(form->tb->value(), 3002);
+    EXPECT_FALSE(Seeking);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // The late release is nothing; the next click pages once more, one box.
+    QTest::mouseRelease(form->tb, Qt::LeftButton, Qt::NoModifier, channel);
+    QTest::mouseClick(form->tb, Qt::LeftButton, Qt::NoModifier, channel);
+    QTest::qWait(1500);
+    EXPECT_EQ(boxes.Shown(), 2);
+    EXPECT_EQ(notifications, 2);
+    EXPECT_EQ(form->tb->Bar().Position(), 3004);
 }
 
 TEST_F(HandlerTest, TheBannerTickIsBoundToTimer2) {

@@ -1,0 +1,170 @@
+#include "PrivateDesktop.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "XConnection.h"
+
+namespace zorvel::testing {
+
+namespace {
+
+// Generous: the first start of a server or a manager on a loaded machine.
+constexpr auto kStartLimit = std::chrono::seconds(30);
+
+std::filesystem::path MakeFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zorvel-desktop-XXXXXX");
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    return pattern;
+}
+
+// The manager has taken the screen once its check window names itself.
+bool ManagerRunning(XConnection& x) {
+    const auto check = x.Items(x.Root(), "_NET_SUPPORTING_WM_CHECK");
+    return !check.empty() && x.Items(check[0], "_NET_SUPPORTING_WM_CHECK") == check;
+}
+
+// A manager names itself before its start is over, and a window mapped
+// meanwhile may be left unmanaged (openbox 3.6 does). It is ready once it
+// frames a window of ours.
+bool ManagerFramesWindows(XConnection& x, std::chrono::steady_clock::time_point deadline) {
+    const xcb_window_t probe = x.CreatePlainWindow("zorvel-desktop-probe");
+    bool framed = false;
+    while (!framed && std::chrono::steady_clock::now() < deadline) {
+        const auto retry = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (!framed && std::chrono::steady_clock::now() < retry) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            framed = !x.Items(probe, "WM_STATE").empty();
+        }
+        if (!framed) {
+            x.MapAgain(probe);
+        }
+    }
+    x.Destroy(probe);
+    return framed;
+}
+
+}  // namespace
+
+PrivateDesktop::PrivateDesktop(const std::vector<std::string>& windowManager)
+    : folder_(MakeFolder()) {
+    try {
+        Start(windowManager);
+    } catch (...) {
+        TearDown();
+        throw;
+    }
+}
+
+PrivateDesktop::~PrivateDesktop() {
+    TearDown();
+}
+
+void PrivateDesktop::Start(const std::vector<std::string>& windowManager) {
+    for (const char* sub : {"home", "config", "cache", "runtime"}) {
+        std::filesystem::create_directory(folder_ / sub);
+    }
+    chmod((folder_ / "runtime").c_str(), 0700);
+    SetEnvironment("HOME", folder_ / "home");
+    SetEnvironment("XDG_CONFIG_HOME", folder_ / "config");
+    SetEnvironment("XDG_CACHE_HOME", folder_ / "cache");
+    SetEnvironment("XDG_RUNTIME_DIR", folder_ / "runtime");
+    // No accessibility bus: it would outlive the desktop.
+    SetEnvironment("NO_AT_BRIDGE", "1");
+    StartServer();
+    StartBus();
+    if (!windowManager.empty()) {
+        StartWindowManager(windowManager);
+    }
+}
+
+void PrivateDesktop::TearDown() {
+    manager_.reset();
+    bus_.reset();
+    server_.reset();
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+        if (it->second) {
+            setenv(it->first.c_str(), it->second->c_str(), 1);
+        } else {
+            unsetenv(it->first.c_str());
+        }
+    }
+    saved_.clear();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+std::string PrivateDesktop::LogPath(const std::string& name) const {
+    return folder_ / (name + ".log");
+}
+
+std::string PrivateDesktop::Logs() const {
+    std::ostringstream all;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+        if (entry.path().extension() == ".log") {
+            std::ostringstream text;
+            text << std::ifstream(entry.path()).rdbuf();
+            all << "--- " << entry.path().filename().string() << "\n" << text.str();
+        }
+    }
+    return all.str();
+}
+
+void PrivateDesktop::SetEnvironment(const std::string& name, const std::string& value) {
+    const char* old = getenv(name.c_str());
+    saved_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+    setenv(name.c_str(), value.c_str(), 1);
+}
+
+void PrivateDesktop::StartServer() {
+    // -displayfd: the server picks a free display and tells its number once
+    // it takes clients.
+    server_ = std::make_unique<HelperProcess>(HelperProcess::Options{
+        {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
+        LogPath("xvfb"),
+        true});
+    const std::string number = server_->ReadReport(kStartLimit);
+    if (number.empty()) {
+        throw std::runtime_error("Xvfb did not start:\n" + Logs());
+    }
+    display_ = ":" + number;
+    SetEnvironment("DISPLAY", display_);
+}
+
+// As on a desktop session: the toolkit looks for the bus, and some window
+// managers keep their settings behind it.
+void PrivateDesktop::StartBus() {
+    bus_ = std::make_unique<HelperProcess>(HelperProcess::Options{
+        {"dbus-daemon", "--session", "--nofork", "--print-address=3"}, LogPath("bus"), true});
+    const std::string address = bus_->ReadReport(kStartLimit);
+    if (address.empty()) {
+        throw std::runtime_error("dbus-daemon did not start:\n" + Logs());
+    }
+    SetEnvironment("DBUS_SESSION_BUS_ADDRESS", address);
+}
+
+void PrivateDesktop::StartWindowManager(const std::vector<std::string>& command) {
+    manager_ = std::make_unique<HelperProcess>(HelperProcess::Options{command, LogPath("wm")});
+    XConnection x(display_);
+    const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+    while (!ManagerRunning(x)) {
+        if (manager_->WaitForExit(std::chrono::milliseconds(0)) ||
+            std::chrono::steady_clock::now() > deadline) {
+            throw std::runtime_error(command[0] + " did not take the screen:\n" + Logs());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!ManagerFramesWindows(x, deadline)) {
+        throw std::runtime_error(command[0] + " frames no window:\n" + Logs());
+    }
+}
+
+}  // namespace zorvel::testing

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "HelperProcess.h"
+
+namespace zorvel::testing {
+
+// A desktop of a test's own: an X server (Xvfb) on a free display, a session
+// bus and, if asked, a window manager. While it stands the
+// environment points every client started from the test at it, with a home
+// folder of its own so that no user setting reaches them.
+class PrivateDesktop {
+public:
+    // windowManager: the manager's command line; empty for none.
+    explicit PrivateDesktop(const std::vector<std::string>& windowManager = {});
+    ~PrivateDesktop();
+    PrivateDesktop(const PrivateDesktop&) = delete;
+    PrivateDesktop& operator=(const PrivateDesktop&) = delete;
+
+    const std::string& Display() const { return display_; }
+    // A log file in the desktop's folder, for a helper started beside it.
+    std::string LogPath(const std::string& name) const;
+    // Every log written so far, for a failure's message.
+    std::string Logs() const;
+
+private:
+    void Start(const std::vector<std::string>& windowManager);
+    void TearDown();
+    void SetEnvironment(const std::string& name, const std::string& value);
+    void StartServer();
+    void StartBus();
+    void StartWindowManager(const std::vector<std::string>& command);
+
+    std::filesystem::path folder_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    std::string display_;
+    std::unique_ptr<HelperProcess> server_;
+    std::unique_ptr<HelperProcess> bus_;
+    std::unique_ptr<HelperProcess> manager_;
+};
+
+}  // namespace zorvel::testing
