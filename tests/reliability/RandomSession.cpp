@@ -184,12 +184,11 @@ void RandomSession::Perform(Action action, Before& before) {
             QTest::qWait(before.waitMs);
             break;
     }
-    recent_.push_back(std::to_string(steps_) + " " + actionName_ +
-                      (before.name.empty() ? "" : " " + before.name) +
-                      " [before: " + MediaModeName(before.mode) + ", bar " +
-                      std::to_string(before.barPosition) + "/" + std::to_string(before.barMax) +
-                      (before.fileLoaded ? ", loaded" : "") +
-                      (before.updatingBar ? ", UpdatingBar" : "") + "]");
+    recent_.push_back(
+        std::to_string(steps_) + " " + actionName_ +
+        (before.name.empty() ? "" : " " + before.name) + " [before: " + MediaModeName(before.mode) +
+        ", bar " + std::to_string(before.barPosition) + "/" + std::to_string(before.barMax) +
+        (before.fileLoaded ? ", loaded" : "") + (before.updatingBar ? ", UpdatingBar" : "") + "]");
     if (recent_.size() > kRecentActions) {
         recent_.erase(recent_.begin());
     }
