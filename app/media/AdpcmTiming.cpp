@@ -34,6 +34,13 @@ gint64 Scaled(gint64 time, std::uint64_t numerator, std::uint64_t denominator) {
                                                                 numerator, denominator));
 }
 
+// Hands on `corrected` in place of `event`, as the same event.
+void Replace(GstPadProbeInfo* info, GstEvent* event, GstEvent* corrected) {
+    gst_event_set_seqnum(corrected, gst_event_get_seqnum(event));
+    gst_event_unref(event);
+    GST_PAD_PROBE_INFO_DATA(info) = corrected;
+}
+
 // Downstream: buffers and segments as the reader stamps them, made right.
 GstPadProbeReturn ScaleDownstream(GstPad*, GstPadProbeInfo* info, gpointer data) {
     const TimeScale& scale = *static_cast<TimeScale*>(data);
@@ -60,10 +67,7 @@ GstPadProbeReturn ScaleDownstream(GstPad*, GstPadProbeInfo* info, gpointer data)
                           &segment.base, &segment.offset, &segment.duration}) {
         *time = Scaled(*time, scale.numerator, scale.denominator);
     }
-    GstEvent* corrected = gst_event_new_segment(&segment);
-    gst_event_set_seqnum(corrected, gst_event_get_seqnum(event));
-    gst_event_unref(event);
-    GST_PAD_PROBE_INFO_DATA(info) = corrected;
+    Replace(info, event, gst_event_new_segment(&segment));
     return GST_PAD_PROBE_OK;
 }
 
@@ -85,12 +89,10 @@ GstPadProbeReturn ScaleSeek(GstPad*, GstPadProbeInfo* info, gpointer data) {
     if (format != GST_FORMAT_TIME) {
         return GST_PAD_PROBE_OK;
     }
-    GstEvent* corrected = gst_event_new_seek(
-        rate, format, flags, startType, Scaled(start, scale.denominator, scale.numerator), stopType,
-        Scaled(stop, scale.denominator, scale.numerator));
-    gst_event_set_seqnum(corrected, gst_event_get_seqnum(event));
-    gst_event_unref(event);
-    GST_PAD_PROBE_INFO_DATA(info) = corrected;
+    Replace(info, event,
+            gst_event_new_seek(rate, format, flags, startType,
+                               Scaled(start, scale.denominator, scale.numerator), stopType,
+                               Scaled(stop, scale.denominator, scale.numerator)));
     return GST_PAD_PROBE_OK;
 }
 
