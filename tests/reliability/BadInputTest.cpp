@@ -327,7 +327,7 @@ private:
 };
 
 TEST(BadInputs, EachEndsInAClearErrorOrPlaysWithinBoundsAndThePlayerStaysUsable) {
-    TempFolder temp("zorvel-bad-inputs");
+    testing::TempFolder temp("zorvel-bad-inputs");
     fs::permissions(temp.Path(), fs::perms::owner_all | fs::perms::group_read |
                                      fs::perms::group_exec | fs::perms::others_read |
                                      fs::perms::others_exec);

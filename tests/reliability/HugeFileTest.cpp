@@ -17,7 +17,7 @@ using std::chrono::seconds;
 constexpr long long kMiB = 1 << 20;
 
 TEST(HugeFile, TwoSecondsOfSoundThenAGigabyteOfZerosOpenWithinTheBoundAndPlay) {
-    TempFolder temp("zorvel-huge-file");
+    testing::TempFolder temp("zorvel-huge-file");
     const auto files = MakeSoundThenZeros(temp.Path());
     ProbeSession probe;
     // The first open of a process loads plugins: not the file's cost.

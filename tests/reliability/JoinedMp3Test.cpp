@@ -18,7 +18,7 @@ using std::chrono::seconds;
 constexpr double kToneSlack = 25.0;
 
 TEST(JoinedMp3, PlayAfterPausePastTheStatedLengthGoesOnFromThePausedPosition) {
-    TempFolder temp("zorvel-joined-mp3");
+    testing::TempFolder temp("zorvel-joined-mp3");
     const auto file = MakeJoinedMp3(temp.Path());
     ProbeSession probe;
     const auto open = probe.Request({"device-open", file.string()}, Scaled(seconds(20)));

@@ -290,6 +290,6 @@ private:
 int main(int argc, char** argv) {
     auto options = zorvel::reliability::Parse(argc, argv);
     options.boundMs *= zorvel::reliability::TimeScale();
-    zorvel::reliability::TempFolder folder("zorvel-mutation-run");
+    zorvel::testing::TempFolder folder("zorvel-mutation-run");
     return zorvel::reliability::Campaign(options, folder.Path()).Run();
 }

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     }
-    reliability::TempFolder folder("zorvel-random-session");
+    testing::TempFolder folder("zorvel-random-session");
     auto files = reliability::MakeFiles(folder.Path());
     testing::CaptureSink sink;
 

@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     }
-    reliability::TempFolder folder("zorvel-soak");
+    testing::TempFolder folder("zorvel-soak");
     testing::MediaRecipe recipe;
     recipe.kind = reliability::KindOf(options.kind);
     recipe.seconds = options.mediaSeconds;

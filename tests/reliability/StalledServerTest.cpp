@@ -57,7 +57,7 @@ protected:
     }
 
     testing::PrivatePulse server;
-    TempFolder temp{"zorvel-stalled-server"};
+    testing::TempFolder temp{"zorvel-stalled-server"};
     std::string file = testing::MakeMedia({testing::MediaKind::Wav, 30}, temp.Path().string());
     ProbeSession probe{{"--default-output"}, {"PULSE_SERVER=" + server.Address(), NoLeakCheck()}};
 };

@@ -60,19 +60,15 @@ pid_t Spawn(std::vector<std::string> argv, std::vector<std::string> env, const s
 
 }  // namespace
 
-PrivatePulse::PrivatePulse(const std::string& sinkName) : sinkName_(sinkName) {
-    char pattern[] = "/tmp/zorvel-pulse-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        throw std::runtime_error("no temp folder for the private PulseAudio server");
-    }
-    folder_ = pattern;
-    const std::string socket = folder_ + "/native";
+PrivatePulse::PrivatePulse(const std::string& sinkName)
+    : folder_("zorvel-pulse"), sinkName_(sinkName) {
+    const std::string socket = Folder() + "/native";
     address_ = "unix:" + socket;
     server_ = Spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
                      "--use-pid-file=no", "--disable-shm=yes", "--no-cpu-limit=yes", "-L",
                      "module-native-protocol-unix auth-anonymous=1 socket=" + socket, "-L",
                      "module-null-sink sink_name=" + sinkName_},
-                    ServerEnvironment(folder_), folder_ + "/server.log");
+                    ServerEnvironment(Folder()), Folder() + "/server.log");
     for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i) {
         if (Ended(25ms)) {
             server_ = -1;
@@ -100,8 +96,6 @@ void PrivatePulse::Shutdown() {
         }
         server_ = -1;
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
 }
 
 bool PrivatePulse::Ended(std::chrono::milliseconds limit) {
@@ -150,7 +144,7 @@ void PrivatePulse::Thaw() {
 }
 
 std::string PrivatePulse::ServerLog() const {
-    std::ifstream in(folder_ + "/server.log");
+    std::ifstream in(Folder() + "/server.log");
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <string>
 
+#include "TempFolder.h"
+
 namespace zorvel::testing {
 
 class PrivatePulse {
@@ -38,7 +40,9 @@ private:
     bool Stopped() const;  // by SIGSTOP  // reaps the server if it ended within `limit`
     std::string ServerLog() const;
 
-    std::string folder_;
+    std::string Folder() const { return folder_.Path().string(); }
+
+    TempFolder folder_;  // made first, removed last
     std::string sinkName_;
     std::string address_;
     pid_t server_ = -1;

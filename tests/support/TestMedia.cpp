@@ -1,5 +1,7 @@
 #include "TestMedia.h"
 
+#include "TempFolder.h"
+
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -78,14 +80,6 @@ std::string FileNameFor(const MediaRecipe& recipe) {
     return name + "." + facts.extension;
 }
 
-struct FolderRemover {
-    std::string path;
-    ~FolderRemover() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
 }  // namespace
 
 const char* KindName(MediaKind kind) {
@@ -152,15 +146,9 @@ std::string MakeMedia(const MediaRecipe& recipe, const std::string& folder) {
 }
 
 const std::string& TestFolder() {
-    static const FolderRemover folder{[] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "zorvel-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot make a temp folder");
-        }
-        return pattern;
-    }()};
-    return folder.path;
+    static const TempFolder folder("zorvel-test");
+    static const std::string path = folder.Path().string();
+    return path;
 }
 
 std::string TestMedia(const MediaRecipe& recipe) {

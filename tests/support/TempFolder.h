@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-namespace zorvel::reliability {
+namespace zorvel::testing {
 
 // A fresh folder under the system's temp folder, removed with everything in it.
 class TempFolder {
@@ -16,7 +16,7 @@ public:
         std::string pattern =
             (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
         if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
+            throw std::runtime_error("cannot make a temp folder under " + pattern);
         }
         path_ = pattern;
     }
@@ -32,4 +32,4 @@ private:
     std::filesystem::path path_;
 };
 
-}  // namespace zorvel::reliability
+}  // namespace zorvel::testing
