@@ -16,7 +16,7 @@ using std::chrono_literals::operator""ms;
 using testing::ToneAt;
 
 constexpr auto kLongest = 5000ms;
-constexpr auto kWatchAfterSilence = 1500ms;
+constexpr auto kWatchAfterStop = 1500ms;
 // Where the seek cases jump: far from the first seconds' tones.
 constexpr int kSeekSecond = 15;
 constexpr int kPositionSeekMs = 11750;
@@ -24,6 +24,11 @@ constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 
 void Sleep(std::chrono::milliseconds time) {
     std::this_thread::sleep_for(time);
+}
+
+Clock::time_point After(Clock::time_point at, double ms) {
+    return at + std::chrono::duration_cast<Clock::duration>(
+                    std::chrono::duration<double, std::milli>(ms));
 }
 
 double FirstSoundAfter(MonitorRecorder& recorder, const std::function<void()>& start) {
@@ -44,7 +49,7 @@ double LastSoundAfter(MonitorRecorder& recorder, const std::function<void()>& st
             at = Clock::now();
             stop();
         },
-        {}, kWatchAfterSilence);
+        {}, kWatchAfterStop);
     return LastLoudMs(heard, at);
 }
 
@@ -62,27 +67,34 @@ int MidSecond(SoundPlayer& player) {
     }
 }
 
-// Seeks while playing, keeping what is heard from 100 ms before the seek;
-// `after` runs right after the seek. Returns the ms from the seek to the
-// sound of the new place.
-double SeekAndHear(MonitorRecorder& recorder, SoundPlayer& player, int targetMs,
-                   const std::function<void()>& after, Recording& heard, Clock::time_point& at) {
+struct SeekHeard {
+    double newPlaceMs;     // from the seek to the sound of the new place
+    Clock::time_point at;  // when the seek began
+    Recording heard;       // from 100 ms before the seek
+};
+
+// Seeks while playing and keeps what is heard until the new place sounds;
+// `after` runs right after the seek.
+SeekHeard SeekAndHear(MonitorRecorder& recorder, SoundPlayer& player, int targetMs,
+                      const std::function<void()>& after) {
     constexpr auto kBefore = 100ms;
     const int before = ToneAt(MidSecond(player));
     const int target = ToneAt(targetMs / 1000);
+    SeekHeard seek{};
     const auto changed = [&](const Recording& kept) {
-        return !std::isnan(ToneChangeMs(kept, at - kBefore, before, target));
+        return !std::isnan(ToneChangeMs(kept, seek.at - kBefore, before, target));
     };
-    heard = recorder.Record(
+    seek.heard = recorder.Record(
         [&] {
             Sleep(kBefore);
-            at = Clock::now();
+            seek.at = Clock::now();
             player.SeekWhilePlaying(targetMs);
             after();
         },
         changed, kLongest);
-    return ToneChangeMs(heard, at - kBefore, before, target) -
-           std::chrono::duration<double, std::milli>(kBefore).count();
+    seek.newPlaceMs = ToneChangeMs(seek.heard, seek.at - kBefore, before, target) -
+                      std::chrono::duration<double, std::milli>(kBefore).count();
+    return seek;
 }
 
 struct PositionRead {
@@ -126,19 +138,13 @@ double ErrorWhilePlaying(const Recording& heard, const std::vector<PositionRead>
         }
         const Clock::time_point from = crossing->at - 500ms;
         const double change = ToneChangeMs(heard, from, ToneAt(second - 1), ToneAt(second));
-        if (!std::isnan(change)) {
-            errors.push_back(ErrorAt(reads,
-                                     from + std::chrono::duration_cast<Clock::duration>(
-                                                std::chrono::duration<double, std::milli>(change)),
-                                     second));
+        const double error =
+            std::isnan(change) ? kNone : ErrorAt(reads, After(from, change), second);
+        if (!std::isnan(error)) {
+            errors.push_back(error);
         }
     }
     return errors.empty() ? kNone : Median(errors);
-}
-
-Clock::time_point After(Clock::time_point at, double ms) {
-    return at + std::chrono::duration_cast<Clock::duration>(
-                    std::chrono::duration<double, std::milli>(ms));
 }
 
 }  // namespace
@@ -172,10 +178,7 @@ double FirstSoundAfterSeek(MonitorRecorder& recorder, const PlayerMaker& make, S
     Sleep(stand);
     FirstSoundAfter(recorder, [&] { player->Play(); });
     Sleep(500ms);
-    Recording heard;
-    Clock::time_point at;
-    return SeekAndHear(
-        recorder, *player, kSeekSecond * 1000 + 500, [] {}, heard, at);
+    return SeekAndHear(recorder, *player, kSeekSecond * 1000 + 500, [] {}).newPlaceMs;
 }
 
 double LastSoundAfterPause(MonitorRecorder& recorder, const PlayerMaker& make) {
@@ -201,15 +204,12 @@ PositionErrors PositionAgainstHeard(MonitorRecorder& recorder, const PlayerMaker
         recorder.Record([&] { reads = ReadPositions(*player, 3200ms); }, {}, 0ms);
     PositionErrors errors{ErrorWhilePlaying(playing, reads), kNone};
 
-    Recording heard;
-    Clock::time_point at;
-    const double newPlace = SeekAndHear(
-        recorder, *player, kPositionSeekMs, [&] { reads = ReadPositions(*player, 1000ms); }, heard,
-        at);
-    if (!std::isnan(newPlace)) {
+    const SeekHeard seek = SeekAndHear(recorder, *player, kPositionSeekMs,
+                                       [&] { reads = ReadPositions(*player, 1000ms); });
+    if (!std::isnan(seek.newPlaceMs)) {
         const int second = kPositionSeekMs / 1000 + 1;
-        const Clock::time_point from = After(at, newPlace);
-        const double change = ToneChangeMs(heard, from, ToneAt(second - 1), ToneAt(second));
+        const Clock::time_point from = After(seek.at, seek.newPlaceMs);
+        const double change = ToneChangeMs(seek.heard, from, ToneAt(second - 1), ToneAt(second));
         errors.afterSeek = std::isnan(change) ? kNone : ErrorAt(reads, After(from, change), second);
     }
     return errors;
