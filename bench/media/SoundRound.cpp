@@ -94,7 +94,7 @@ void MeasureRound(MonitorRecorder& recorder, const std::string& path) {
         {"first sound after PLAY, opened", FirstSoundAfterOpen, Seconds(1)},
         {"first sound after PLAY, played 0.5 s, STOP", FirstSoundAfterStop, Seconds(0)},
         {"first sound after resume, played 0.5 s, PAUSE", FirstSoundAfterResume, Seconds(0)},
-        {"new place heard after a seek while playing, opened", FirstSoundAfterSeek, Seconds(0)},
+        {"new place heard, seek while playing, opened", FirstSoundAfterSeek, Seconds(0)},
     };
     for (const auto& c : firstSounds) {
         for (const Seconds stand : {Seconds(0), Seconds(1), Seconds(3), Seconds(10)}) {
