@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -62,13 +63,17 @@ Recording MonitorRecorder::Record(const std::function<void()>& during,
 }
 
 // The null sink hands each block to its monitor as the block starts to
-// play, so no delivery reaches us before its first frame is heard: the
-// earliest delivery against its first frame's number fixes the clock.
+// play, so a delivery's arrival less its first frame's place in the stream is
+// when the stream began, late by however long the delivery took. A few
+// deliveries around a cork or an uncork come as if early, by up to a block,
+// and would put a sound's end before the PAUSE that ended it; so the clock
+// is the tenth percentile of those starts, not the earliest.
 Recording MonitorRecorder::Kept() const {
     const std::lock_guard lock(mutex_);
     Recording recording;
     recording.samples.assign(kept_.begin(), kept_.end());
     recording.firstFrameAt = Clock::now();
+    std::vector<Clock::time_point> starts;
     const Arrival* delivery = nullptr;
     for (const Arrival& arrival : arrivals_) {
         if (delivery != nullptr && arrival.at - delivery->at < kOneDelivery) {
@@ -76,10 +81,14 @@ Recording MonitorRecorder::Kept() const {
         }
         delivery = &arrival;
         const auto framesBefore = static_cast<double>(arrival.firstFrame - firstKeptFrame_);
-        const Clock::time_point start =
-            arrival.at - std::chrono::duration_cast<Clock::duration>(
-                             std::chrono::duration<double>(framesBefore / kMonitorRate));
-        recording.firstFrameAt = std::min(recording.firstFrameAt, start);
+        starts.push_back(arrival.at -
+                         std::chrono::duration_cast<Clock::duration>(
+                             std::chrono::duration<double>(framesBefore / kMonitorRate)));
+    }
+    if (!starts.empty()) {
+        const auto tenth = starts.begin() + static_cast<std::ptrdiff_t>(starts.size() / 10);
+        std::nth_element(starts.begin(), tenth, starts.end());
+        recording.firstFrameAt = *tenth;
     }
     return recording;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the null sink's monitor heard over a while, and when. Times come from
-// the monitor's own sample clock: frame f was handed to the monitor at
+// the monitor's own sample clock: frame f was played at
 // firstFrameAt + f / 44100 s, so they do not depend on when the reader woke.
 
 #include <cstddef>
