@@ -124,11 +124,26 @@ std::string Cpu720pAvi() {
     return Make(recipe);
 }
 
-std::string FirstSoundWav() {
-    MediaRecipe recipe;
-    recipe.kind = MediaKind::Wav;
-    recipe.seconds = 10;
-    return Make(recipe);
+std::vector<BenchFile> SoundFiles() {
+    const struct {
+        MediaKind kind;
+        const char* label;
+    } kinds[] = {
+        {MediaKind::CbrMp3, "MP3, CBR 128 kbit/s"},
+        {MediaKind::Wav, "WAV, PCM 16-bit"},
+        {MediaKind::AviMpeg4, "AVI, MPEG-4 320x240 + MP3"},
+    };
+    std::vector<BenchFile> files;
+    for (const auto& [kind, label] : kinds) {
+        MediaRecipe recipe;
+        recipe.kind = kind;
+        recipe.seconds = 30;
+        recipe.videoWidth = 320;
+        recipe.videoHeight = 240;
+        recipe.videoFps = 25;
+        files.push_back({label, Make(recipe)});
+    }
+    return files;
 }
 
 }  // namespace zorvel::bench

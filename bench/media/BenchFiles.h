@@ -38,6 +38,8 @@ HeaderlessFiles HeaderlessMp3s();
 // 20 s files for the CPU figures.
 std::string CpuMp3();
 std::string Cpu720pAvi();
-std::string FirstSoundWav();
+// 30 s files of each kind the sound figures judge: MP3, WAV, and an AVI
+// with an MPEG-4 picture and MP3 sound.
+std::vector<BenchFile> SoundFiles();
 
 }  // namespace zorvel::bench

@@ -1,16 +1,50 @@
 // Speed and memory figures of the media device, printed as medians and ratios.
-// Usage: bench_media [timings] [walk] [cpu] [pulse]   (none: all four)
-// Child mode, used by the cpu part: bench_media --play FILE fakesink|default
+// Usage: bench_media [timings] [walk] [cpu] [pulse] [--without-plugins-bad]
+//   (no part named: all four; --without-plugins-bad: GStreamer without the
+//   plugins of gstreamer1.0-plugins-bad, to compare with a run that has them)
+// Child modes: bench_media --play FILE fakesink|default (the cpu part's player)
+//              bench_media --sound-round FILE (one round of the pulse part)
+
+#include <gst/gst.h>
 
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <string>
 
 #include "BenchFiles.h"
 #include "CpuAndMemory.h"
 #include "DeviceTimings.h"
 #include "FrameWalkFigures.h"
+#include "PluginsLeftOut.h"
 #include "PulseFirstSound.h"
+#include "SoundRound.h"
+
+namespace {
+
+bool Given(int argc, char** argv, const char* word) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], word) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Which plugins this run has, told by a decoder only plugins-bad brings.
+std::string AllPlugins() {
+    gst_init(nullptr, nullptr);
+    GstElementFactory* adpcm = gst_element_factory_find("adpcmdec");
+    const std::string text = std::string("all installed (plugins-bad's adpcmdec ") +
+                             (adpcm != nullptr ? "present)" : "absent)");
+    if (adpcm != nullptr) {
+        gst_object_unref(adpcm);
+    }
+    return text;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace zorvel::bench;
@@ -18,28 +52,27 @@ int main(int argc, char** argv) {
         if (argc == 4 && std::strcmp(argv[1], "--play") == 0) {
             return PlayToTheEnd(argv[2], argv[3]);
         }
-        const auto wanted = [&](const char* part) {
-            if (argc == 1) {
-                return true;
-            }
-            for (int i = 1; i < argc; ++i) {
-                if (std::strcmp(argv[i], part) == 0) {
-                    return true;
-                }
-            }
-            return false;
-        };
-        if (wanted("timings")) {
+        if (argc == 3 && std::strcmp(argv[1], "--sound-round") == 0) {
+            return MeasureSoundRound(argv[2]);
+        }
+        std::unique_ptr<PluginsLeftOut> leftOut;
+        if (Given(argc, argv, "--without-plugins-bad")) {
+            leftOut = std::make_unique<PluginsLeftOut>("gstreamer1.0-plugins-bad");
+        }
+        const std::string plugins = leftOut ? leftOut->Description() : AllPlugins();
+        const bool everything = !Given(argc, argv, "timings") && !Given(argc, argv, "walk") &&
+                                !Given(argc, argv, "cpu") && !Given(argc, argv, "pulse");
+        if (everything || Given(argc, argv, "timings")) {
             ReportDeviceTimings(LengthPairs());
         }
-        if (wanted("walk")) {
+        if (everything || Given(argc, argv, "walk")) {
             ReportFrameWalk(HeaderlessMp3s());
         }
-        if (wanted("cpu")) {
+        if (everything || Given(argc, argv, "cpu")) {
             ReportCpuAndMemory(CpuMp3(), Cpu720pAvi());
         }
-        if (wanted("pulse")) {
-            ReportPulseFirstSound(FirstSoundWav(), CpuMp3());
+        if (everything || Given(argc, argv, "pulse")) {
+            ReportPulseFirstSound(SoundFiles(), CpuMp3(), plugins);
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_media: %s\n", error.what());

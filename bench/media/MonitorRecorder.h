@@ -1,0 +1,55 @@
+#pragma once
+
+// Records the private null sink's monitor with parec for as long as it lives,
+// and keeps what is heard during the stretches the caller asks for.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "Recording.h"
+
+namespace zorvel::bench {
+
+class MonitorRecorder {
+public:
+    MonitorRecorder();
+    ~MonitorRecorder();
+    MonitorRecorder(const MonitorRecorder&) = delete;
+    MonitorRecorder& operator=(const MonitorRecorder&) = delete;
+
+    // Keeps what the monitor heard in the last half second and hears while
+    // `during` runs, then until `enough` holds for what was kept (asked every
+    // 10 ms) or `longest` more has passed.
+    Recording Record(const std::function<void()>& during,
+                     const std::function<bool(const Recording&)>& enough,
+                     std::chrono::milliseconds longest);
+
+private:
+    struct Arrival {
+        Clock::time_point at;
+        std::uint64_t firstFrame;  // counted from the recorder's start
+    };
+
+    void Read();
+    void Keep(const char* bytes, std::size_t frames, Clock::time_point now);
+    Recording Kept() const;
+
+    pid_t recorder_ = -1;
+    int input_ = -1;
+    std::thread reader_;
+    mutable std::mutex mutex_;
+    bool keeping_ = false;
+    std::uint64_t frames_ = 0;
+    std::uint64_t firstKeptFrame_ = 0;
+    std::deque<std::int16_t> kept_;
+    std::deque<Arrival> arrivals_;
+};
+
+}  // namespace zorvel::bench

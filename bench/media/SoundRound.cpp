@@ -1,0 +1,149 @@
+#include "SoundRound.h"
+
+#include <gst/gst.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "ChildProcess.h"
+#include "MonitorRecorder.h"
+#include "SoundCases.h"
+#include "SoundPlayer.h"
+
+namespace zorvel::bench {
+namespace {
+
+using std::chrono_literals::operator""ms;
+using Seconds = std::chrono::seconds;
+
+constexpr const char* kNotMeasured = "-";
+
+void Settle() {
+    std::this_thread::sleep_for(300ms);
+}
+
+// A line: limit, device, playbin, measure; tab-separated, "-" for a figure
+// not measured, "nan" for a sound that never came.
+void Send(const std::string& measure, Limit limit, Figure device, Figure playbin) {
+    const auto text = [](Figure figure) {
+        return figure ? std::to_string(*figure) : std::string(kNotMeasured);
+    };
+    std::printf("%d\t%s\t%s\t%s\n", static_cast<int>(limit), text(device).c_str(),
+                text(playbin).c_str(), measure.c_str());
+    std::fflush(stdout);
+}
+
+Figure FigureOf(const char* text) {
+    if (std::strcmp(text, kNotMeasured) == 0) {
+        return std::nullopt;
+    }
+    return std::strtod(text, nullptr);
+}
+
+bool Receive(char* line, SoundTable& table) {
+    line[std::strcspn(line, "\n")] = '\0';
+    char* fields[4];
+    for (int i = 0; i < 4; ++i) {
+        fields[i] = strsep(&line, "\t");
+        if (fields[i] == nullptr) {
+            return false;
+        }
+    }
+    table.Add(fields[3], static_cast<Limit>(std::atoi(fields[0])), FigureOf(fields[1]),
+              FigureOf(fields[2]));
+    return true;
+}
+
+std::string StoodLabel(const char* what, Seconds stand) {
+    return std::string(what) + ", stood " + std::to_string(stand.count()) + " s";
+}
+
+// Every case on the device, and on a plain playbin where it is the yardstick
+// (standing only 0 s, or 1 s: about the time a prerolled stream delays its
+// first sound by).
+void MeasureRound(MonitorRecorder& recorder, const std::string& path) {
+    const PlayerMaker device = DeviceOf(path);
+    const PlayerMaker playbin = PlaybinOf(path);
+    const auto both = [&](const std::string& measure, Limit limit, bool withPlaybin,
+                          const std::function<double(const PlayerMaker&)>& measured) {
+        const double ofDevice = measured(device);
+        Settle();
+        Figure ofPlaybin;
+        if (withPlaybin) {
+            ofPlaybin = measured(playbin);
+            Settle();
+        }
+        Send(measure, limit, ofDevice, ofPlaybin);
+    };
+    Send("fresh playbin, NULL -> PLAYING (reference)", Limit::None, std::nullopt,
+         FirstSoundAfterOpen(recorder, FreshPlaybinOf(path), Stand(0)));
+    Settle();
+    using Case = double (*)(MonitorRecorder&, const PlayerMaker&, Stand);
+    const struct {
+        const char* what;
+        Case measure;
+        Seconds playbinUpTo;
+    } firstSounds[] = {
+        {"first sound after PLAY, opened", FirstSoundAfterOpen, Seconds(1)},
+        {"first sound after PLAY, played 0.5 s, STOP", FirstSoundAfterStop, Seconds(0)},
+        {"first sound after resume, played 0.5 s, PAUSE", FirstSoundAfterResume, Seconds(0)},
+        {"new place heard, seek while playing, opened", FirstSoundAfterSeek, Seconds(0)},
+    };
+    for (const auto& c : firstSounds) {
+        for (const Seconds stand : {Seconds(0), Seconds(1), Seconds(3), Seconds(10)}) {
+            both(StoodLabel(c.what, stand), Limit::AtMost30, stand <= c.playbinUpTo,
+                 [&](const PlayerMaker& make) { return c.measure(recorder, make, stand); });
+        }
+    }
+    both("last sound after PAUSE (1.5 s watched)", Limit::AtMost30, true,
+         [&](const PlayerMaker& make) { return LastSoundAfterPause(recorder, make); });
+    both("last sound after STOP (1.5 s watched)", Limit::AtMost30, true,
+         [&](const PlayerMaker& make) { return LastSoundAfterStop(recorder, make); });
+    const PositionErrors ofDevice = PositionAgainstHeard(recorder, device);
+    Settle();
+    const PositionErrors ofPlaybin = PositionAgainstHeard(recorder, playbin);
+    Send("position read - heard, playing", Limit::Within20, ofDevice.playing, ofPlaybin.playing);
+    Send("position read - heard, 250 ms after a seek while playing", Limit::Within20,
+         ofDevice.afterSeek, ofPlaybin.afterSeek);
+}
+
+}  // namespace
+
+int MeasureSoundRound(const std::string& path) {
+    gst_init(nullptr, nullptr);
+    MonitorRecorder recorder;
+    // The null sink stalls for a while after the recorder starts; wait until
+    // a sound comes through before measuring anything.
+    const PlayerMaker fresh = FreshPlaybinOf(path);
+    for (int i = 0; i < 5 && std::isnan(FirstSoundAfterOpen(recorder, fresh, Stand(0))); ++i) {
+    }
+    Settle();
+    MeasureRound(recorder, path);
+    return 0;
+}
+
+std::string RunSoundRound(const std::string& path, SoundTable& table) {
+    int output = -1;
+    const pid_t child = SpawnReading({SelfPath(), "--sound-round", path}, output);
+    std::unique_ptr<FILE, int (*)(FILE*)> lines(fdopen(output, "r"), std::fclose);
+    char line[1024];
+    int received = 0;
+    while (lines && std::fgets(line, sizeof(line), lines.get()) != nullptr) {
+        received += Receive(line, table) ? 1 : 0;
+    }
+    const ChildUsage usage = WaitFor(child);
+    if (usage.signal != 0) {
+        return "the measuring process was killed by " + std::string(strsignal(usage.signal)) +
+               " after " + std::to_string(received) + " figures";
+    }
+    return usage.succeeded ? "" : "the measuring process failed";
+}
+
+}  // namespace zorvel::bench

@@ -1,0 +1,21 @@
+#pragma once
+
+// One round of the sound cases on one file, measured in a process of its own
+// so that a player that crashes costs that round, not the benchmark. The
+// child sends each figure as it is measured, one text line each.
+
+#include <string>
+
+#include "SoundTable.h"
+
+namespace zorvel::bench {
+
+// The child's side (bench_media --sound-round FILE): measures every case
+// against the null sink's monitor and writes its lines to standard output.
+int MeasureSoundRound(const std::string& path);
+
+// The parent's side: runs the child and adds its figures to the table.
+// Returns how the round ended: empty when well, else what went wrong.
+std::string RunSoundRound(const std::string& path, SoundTable& table);
+
+}  // namespace zorvel::bench
