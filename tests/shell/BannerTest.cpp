@@ -128,6 +128,21 @@ TEST_F(BannerTest, ARepaintKeepsTheTextWhereItStands) {
     EXPECT_TRUE(ShowsTextAt(Screen(), QString::fromStdString(BannerText), 21));
 }
 
+TEST_F(BannerTest, UncoveredTheTextStandsWhereItIsAndNowhereElse) {
+    TickTo(100);
+    for (int i = 0; i < 30; ++i) {
+        Tick();
+    }
+    QWidget cover;
+    cover.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    cover.setGeometry(QRect(form->mapToGlobal(band.topLeft()), band.size()));
+    cover.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+    cover.hide();
+    QTest::qWait(50);
+    EXPECT_TRUE(ShowsTextAt(Screen(), QString::fromStdString(BannerText), 130));
+}
+
 TEST_F(BannerTest, ANewTextLeavesNothingOfTheOldOne) {
     TickTo(10);
     BannerText = "ii";
