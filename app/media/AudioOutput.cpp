@@ -12,14 +12,15 @@
 namespace zorvel {
 namespace {
 
-// The sound server holds up to two seconds of sound, asked for in tenths
-// (GStreamer's defaults are 200 ms in 10 ms segments): a twentieth of the
+// The sound server holds up to a second of sound, asked for in tenths
+// (GStreamer's defaults are 200 ms in 10 ms segments): a tenth of the
 // wake-ups in the server, its client thread and our streaming thread, and
-// about half the CPU of the defaults while playing. PAUSE corks the stream
-// and a seek flushes it, so nothing queued plays on, and the server starts
-// playing as soon as sound arrives.
-constexpr gint64 kBufferUs = 2000000;
-constexpr gint64 kSegmentUs = 200000;
+// about half the CPU of the defaults while playing. (Held longer, PulseAudio
+// 16 lets the stream's clock stand still for a while after a second.) PAUSE
+// corks the stream and a seek flushes it, so nothing queued plays on, and the
+// server starts playing as soon as sound arrives.
+constexpr gint64 kBufferUs = 1000000;
+constexpr gint64 kSegmentUs = 100000;
 
 // Opens the output once on its own (NULL -> READY connects to the server or
 // the device); nothing when that works, else GStreamer's text for the failure.
