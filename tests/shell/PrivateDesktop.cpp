@@ -127,34 +127,35 @@ void PrivateDesktop::SetEnvironment(const std::string& name, const std::string& 
     setenv(name.c_str(), value.c_str(), 1);
 }
 
+std::string PrivateDesktop::StartReporting(std::unique_ptr<ChildProcess>& helper,
+                                           const std::vector<std::string>& argv,
+                                           const std::string& name) {
+    ChildOptions options = Helper(argv, name);
+    options.pipes = ChildOptions::Pipes::kFd3;
+    helper = std::make_unique<ChildProcess>(options);
+    const ReadResult report = helper->ReadLine(kStartLimit);
+    if (report.kind != ReadResult::kLine || report.line.empty()) {
+        throw std::runtime_error(argv[0] + " did not start:\n" + Logs());
+    }
+    return report.line;
+}
+
 void PrivateDesktop::StartServer() {
     // -displayfd: the server picks a free display and tells its number once
     // it takes clients.
-    ChildOptions options = Helper(
-        {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
-        "xvfb");
-    options.pipes = ChildOptions::Pipes::kFd3;
-    server_ = std::make_unique<ChildProcess>(options);
-    const ReadResult number = server_->ReadLine(kStartLimit);
-    if (number.kind != ReadResult::kLine || number.line.empty()) {
-        throw std::runtime_error("Xvfb did not start:\n" + Logs());
-    }
-    display_ = ":" + number.line;
+    display_ = ":" + StartReporting(server_,
+                                    {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24",
+                                     "-nolisten", "tcp", "-noreset"},
+                                    "xvfb");
     SetEnvironment("DISPLAY", display_);
 }
 
 // As on a desktop session: the toolkit looks for the bus, and some window
 // managers keep their settings behind it.
 void PrivateDesktop::StartBus() {
-    ChildOptions options =
-        Helper({"dbus-daemon", "--session", "--nofork", "--print-address=3"}, "bus");
-    options.pipes = ChildOptions::Pipes::kFd3;
-    bus_ = std::make_unique<ChildProcess>(options);
-    const ReadResult address = bus_->ReadLine(kStartLimit);
-    if (address.kind != ReadResult::kLine || address.line.empty()) {
-        throw std::runtime_error("dbus-daemon did not start:\n" + Logs());
-    }
-    SetEnvironment("DBUS_SESSION_BUS_ADDRESS", address.line);
+    SetEnvironment(
+        "DBUS_SESSION_BUS_ADDRESS",
+        StartReporting(bus_, {"dbus-daemon", "--session", "--nofork", "--print-address=3"}, "bus"));
 }
 
 void PrivateDesktop::StartWindowManager(const std::vector<std::string>& command) {

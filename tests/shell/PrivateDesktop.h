@@ -37,6 +37,10 @@ private:
     void Start(const std::vector<std::string>& windowManager);
     void TearDown();
     void SetEnvironment(const std::string& name, const std::string& value);
+    // Starts a helper that writes a line to its descriptor 3 once it is
+    // ready, and returns that line.
+    std::string StartReporting(std::unique_ptr<ChildProcess>& helper,
+                               const std::vector<std::string>& argv, const std::string& name);
     void StartServer();
     void StartBus();
     void StartWindowManager(const std::vector<std::string>& command);
