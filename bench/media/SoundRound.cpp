@@ -142,7 +142,8 @@ std::string RunSoundRound(const std::string& path, SoundTable& table) {
     const std::string figures = " after " + std::to_string(received) + " figures";
     if (read.kind == testing::ReadResult::kTimedOut) {
         child.Kill();
-        return "the measuring process sent nothing for 10 minutes" + figures;
+        return "the measuring process sent nothing for " + std::to_string(kChildLimit.count()) +
+               " minutes" + figures;
     }
     const testing::ChildExit ended = child.Finish(kChildLimit);
     if (ended.signalled) {

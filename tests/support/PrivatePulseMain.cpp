@@ -73,6 +73,10 @@ int main(int argc, char** argv) {
     }
     sigprocmask(SIG_BLOCK, &ending, nullptr);
     const int signals = signalfd(-1, &ending, SFD_CLOEXEC);
+    if (signals < 0) {
+        std::perror("zorvel_private_pulse: signalfd");
+        return 1;
+    }
     try {
         const PrivatePulse server(sink, memory);
         std::printf("%d %s %s\n", static_cast<int>(server.Pid()), server.MonitorName().c_str(),
