@@ -37,20 +37,64 @@ std::vector<char*> PointersTo(std::vector<std::string>& strings) {
     return pointers;
 }
 
-// The descriptors the child is given, as the caller opened them.
-struct Descriptors {
-    int input = -1;   // becomes stdin
-    int output = -1;  // becomes stdout
-    int errors = -1;  // becomes stderr (-1: the caller's)
-    int report = -1;  // becomes descriptor 3 (-1: none)
-};
-
 void CloseAll(std::initializer_list<int> fds) {
     for (const int fd : fds) {
         if (fd >= 0) {
             close(fd);
         }
     }
+}
+
+// The descriptors the child is given, as the caller opened them, and the
+// caller's ends of its pipes.
+struct Descriptors {
+    int input = -1;      // becomes stdin
+    int output = -1;     // becomes stdout (-1: the caller's)
+    int errors = -1;     // becomes stderr (-1: the caller's)
+    int report = -1;     // becomes descriptor 3 (-1: none)
+    int toChild = -1;    // the caller's end of its stdin
+    int fromChild = -1;  // the caller's end of its stdout or descriptor 3
+
+    void CloseChildsEnds() const {
+        CloseAll({input, output == errors ? -1 : output, errors, report});
+    }
+};
+
+Descriptors Connect(const ChildOptions& options) {
+    Descriptors fds;
+    if (!options.logPath.empty()) {
+        fds.errors = open(options.logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (fds.errors < 0) {
+            throw std::runtime_error("ChildProcess: cannot open " + options.logPath);
+        }
+    }
+    int pipeEnds[2] = {-1, -1};
+    if (options.pipes == Pipes::kStdio) {
+        // A socket for stdin, so writing to a child that died gives EPIPE
+        // (MSG_NOSIGNAL) instead of killing the caller with SIGPIPE.
+        int socketEnds[2] = {-1, -1};
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, socketEnds) != 0 ||
+            pipe2(pipeEnds, O_CLOEXEC) != 0) {
+            CloseAll({fds.errors, socketEnds[0], socketEnds[1]});
+            throw std::runtime_error("ChildProcess: no pipe");
+        }
+        fds.toChild = socketEnds[0];
+        fds.input = socketEnds[1];
+        fds.fromChild = pipeEnds[0];
+        fds.output = pipeEnds[1];
+        return fds;
+    }
+    fds.input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    fds.output = fds.errors;
+    if (options.pipes == Pipes::kFd3) {
+        if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+            fds.CloseChildsEnds();
+            throw std::runtime_error("ChildProcess: no pipe");
+        }
+        fds.fromChild = pipeEnds[0];
+        fds.report = pipeEnds[1];
+    }
+    return fds;
 }
 
 // Between fork and exec only async-signal-safe calls.
@@ -121,43 +165,9 @@ ChildProcess::ChildProcess(const ChildOptions& options) {
     if (options.argv.empty()) {
         throw std::invalid_argument("ChildProcess: no program");
     }
-    Descriptors child;
-    int log = -1;
-    if (!options.logPath.empty()) {
-        log = open(options.logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        if (log < 0) {
-            throw std::runtime_error("ChildProcess: cannot open " + options.logPath);
-        }
-    }
-    child.errors = log;
-    if (options.pipes == Pipes::kStdio) {
-        // A socket for stdin, so writing to a child that died gives EPIPE
-        // (MSG_NOSIGNAL) instead of killing the caller with SIGPIPE.
-        int inputPair[2];
-        int outputPipe[2];
-        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, inputPair) != 0) {
-            CloseAll({log});
-            throw std::runtime_error("ChildProcess: socketpair failed");
-        }
-        if (pipe2(outputPipe, O_CLOEXEC) != 0) {
-            CloseAll({log, inputPair[0], inputPair[1]});
-            throw std::runtime_error("ChildProcess: pipe failed");
-        }
-        input_ = inputPair[0];
-        lines_ = outputPipe[0];
-        child.input = inputPair[1];
-        child.output = outputPipe[1];
-    } else {
-        child.input = open("/dev/null", O_RDONLY | O_CLOEXEC);
-        child.output = log;
-        int reportPipe[2] = {-1, -1};
-        if (options.pipes == Pipes::kFd3 && pipe2(reportPipe, O_CLOEXEC) != 0) {
-            CloseAll({log, child.input});
-            throw std::runtime_error("ChildProcess: pipe failed");
-        }
-        lines_ = reportPipe[0];
-        child.report = reportPipe[1];
-    }
+    const Descriptors fds = Connect(options);
+    input_ = fds.toChild;
+    lines_ = fds.fromChild;
     if (options.ownGroup) {
         AdoptOrphans();
     }
@@ -169,9 +179,9 @@ ChildProcess::ChildProcess(const ChildOptions& options) {
     const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
-        BecomeChild(options, child, parent, argv.data(), envp.data());
+        BecomeChild(options, fds, parent, argv.data(), envp.data());
     }
-    CloseAll({child.input, child.output == log ? -1 : child.output, log, child.report});
+    fds.CloseChildsEnds();
     if (pid_ < 0) {
         CloseAll({input_, lines_});
         throw std::runtime_error("ChildProcess: fork failed");
