@@ -4,11 +4,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 #include <vector>
 
+#include "BenchChild.h"
 #include "CaptureSink.h"
-#include "ChildProcess.h"
 #include "GstHandles.h"
 #include "Stats.h"
 #include "TMediaPlayer.h"
@@ -68,17 +69,18 @@ void ReportCpuAndMemory(const std::string& mp3, const std::string& avi) {
         {"playbin flags=audio, 720p AVI", Playbin(avi, false), {}, {}},
         {"playbin with video, 720p AVI", Playbin(avi, true), {}, {}},
     };
-    std::vector<std::pair<Config*, pid_t>> running;
+    std::vector<std::pair<Config*, std::unique_ptr<testing::ChildProcess>>> running;
     for (int round = 0; round < kRounds; ++round) {
         for (Config& config : configs) {
-            running.emplace_back(&config, Spawn(config.argv));
+            running.emplace_back(&config,
+                                 std::make_unique<testing::ChildProcess>(Silent(config.argv)));
         }
     }
     for (auto& [config, child] : running) {
-        const ChildUsage usage = WaitFor(child);
-        if (usage.succeeded) {
-            config->cpu.push_back(usage.cpuSeconds);
-            config->rss.push_back(usage.peakRssMiB);
+        const testing::ChildExit ended = child->Finish(kChildLimit);
+        if (ended.Clean()) {
+            config->cpu.push_back(ended.cpuSeconds);
+            config->rss.push_back(ended.peakRssMiB);
         }
     }
 

@@ -17,22 +17,6 @@ constexpr int kSeeks = 100;
 constexpr int kCycles = 300;
 constexpr int kPlays = 30;
 
-double OpenAndLengthMs(const std::string& path) {
-    TMediaPlayer player(testing::RealTimeSink());
-    player.SetFileName(path);
-    player.Open();  // warms plugins and the page cache
-    player.Close();
-    std::vector<double> times;
-    for (int i = 0; i < kOpens; ++i) {
-        const auto start = Clock::now();
-        player.Open();
-        player.Length();
-        times.push_back(MsSince(start));
-        player.Close();
-    }
-    return Median(times);
-}
-
 struct SeekFigures {
     double stoppedMs;
     double playingMs;
@@ -100,6 +84,22 @@ PlayFigures PlayToFirstSample(const std::string& path) {
 }
 
 }  // namespace
+
+double OpenAndLengthMs(const std::string& path) {
+    TMediaPlayer player(testing::RealTimeSink());
+    player.SetFileName(path);
+    player.Open();  // warms plugins and the page cache
+    player.Close();
+    std::vector<double> times;
+    for (int i = 0; i < kOpens; ++i) {
+        const auto start = Clock::now();
+        player.Open();
+        player.Length();
+        times.push_back(MsSince(start));
+        player.Close();
+    }
+    return Median(times);
+}
 
 void ReportDeviceTimings(const std::vector<FilePair>& pairs) {
     Heading("open + length, median of 15 (ms); target: 3 h within 1.3x of 1 min");

@@ -5,11 +5,10 @@
 #include <limits>
 #include <optional>
 
-#include "CaptureSink.h"
+#include "DeviceTimings.h"
 #include "FileParts.h"
 #include "Mp3Duration.h"
 #include "Stats.h"
-#include "TMediaPlayer.h"
 
 namespace zorvel::bench {
 namespace {
@@ -38,22 +37,6 @@ Walk MedianWalk(const std::string& path, std::uint64_t budget) {
     }
     walk.ms = Median(times);
     return walk;
-}
-
-double OpenAndLengthMs(const std::string& path) {
-    TMediaPlayer player(testing::RealTimeSink());
-    player.SetFileName(path);
-    player.Open();  // warms plugins and the page cache
-    player.Close();
-    std::vector<double> times;
-    for (int i = 0; i < kRounds; ++i) {
-        const auto start = Clock::now();
-        player.Open();
-        player.Length();
-        times.push_back(MsSince(start));
-        player.Close();
-    }
-    return Median(times);
 }
 
 }  // namespace

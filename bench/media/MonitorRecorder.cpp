@@ -1,12 +1,7 @@
 #include "MonitorRecorder.h"
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
 
 namespace zorvel::bench {
 namespace {
@@ -16,32 +11,23 @@ constexpr std::uint64_t kHistoryFrames = kMonitorRate / 2;
 // Reads closer together than this are one delivery of the monitor's, split.
 constexpr auto kOneDelivery = std::chrono::milliseconds(2);
 
+testing::ChildOptions Parec() {
+    testing::ChildOptions options;
+    options.argv = {"parec",          "-d",           "bench.monitor", "--latency-msec=20",
+                    "--format=s16le", "--rate=44100", "--channels=2",  "--raw"};
+    options.pipes = testing::ChildOptions::Pipes::kStdio;  // read as bytes, not lines
+    return options;
+}
+
 }  // namespace
 
-MonitorRecorder::MonitorRecorder() {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        throw std::runtime_error("no pipe");
-    }
-    recorder_ = fork();
-    if (recorder_ == 0) {
-        dup2(fds[1], STDOUT_FILENO);
-        close(fds[0]);
-        close(fds[1]);
-        execlp("parec", "parec", "-d", "bench.monitor", "--latency-msec=20", "--format=s16le",
-               "--rate=44100", "--channels=2", "--raw", nullptr);
-        _exit(127);
-    }
-    close(fds[1]);
-    input_ = fds[0];
+MonitorRecorder::MonitorRecorder() : recorder_(Parec()) {
     reader_ = std::thread([this] { Read(); });
 }
 
 MonitorRecorder::~MonitorRecorder() {
-    kill(recorder_, SIGTERM);
-    waitpid(recorder_, nullptr, 0);
+    recorder_.Stop();
     reader_.join();
-    close(input_);
 }
 
 Recording MonitorRecorder::Record(const std::function<void()>& during,
@@ -98,12 +84,12 @@ void MonitorRecorder::Read() {
     char buffer[65536];
     std::size_t pending = 0;  // bytes of a frame split across reads
     for (;;) {
-        const ssize_t got = read(input_, buffer + pending, sizeof(buffer) - pending);
-        if (got <= 0) {
+        const std::size_t got = recorder_.ReadSome(buffer + pending, sizeof(buffer) - pending);
+        if (got == 0) {
             return;
         }
         const Clock::time_point now = Clock::now();
-        const std::size_t bytes = pending + static_cast<std::size_t>(got);
+        const std::size_t bytes = pending + got;
         const std::size_t frames = bytes / kFrameBytes;
         Keep(buffer, frames, now);
         pending = bytes - frames * kFrameBytes;

@@ -3,8 +3,6 @@
 // Records the private null sink's monitor with parec for as long as it lives,
 // and keeps what is heard during the stretches the caller asks for.
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -13,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "Recording.h"
 
 namespace zorvel::bench {
@@ -41,8 +40,7 @@ private:
     void Keep(const char* bytes, std::size_t frames, Clock::time_point now);
     Recording Kept() const;
 
-    pid_t recorder_ = -1;
-    int input_ = -1;
+    testing::ChildProcess recorder_;
     std::thread reader_;
     mutable std::mutex mutex_;
     bool keeping_ = false;

@@ -30,16 +30,12 @@ std::set<fs::path> FilesOf(const std::string& package) {
 
 }  // namespace
 
-PluginsLeftOut::PluginsLeftOut(const std::string& package) {
+PluginsLeftOut::PluginsLeftOut(const std::string& package) : folder_("zorvel-plugins") {
     const std::set<fs::path> leftOut = FilesOf(package);
     if (leftOut.empty()) {
         throw std::runtime_error(package + " is not installed");
     }
-    char pattern[] = "/tmp/zorvel-plugins-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        throw std::runtime_error("no temp folder");
-    }
-    folder_ = pattern;
+    const fs::path& folder = folder_.Path();
     int kept = 0;
     int skipped = 0;
     for (const fs::directory_entry& plugin : fs::directory_iterator(ZORVEL_GST_PLUGIN_DIR)) {
@@ -50,18 +46,13 @@ PluginsLeftOut::PluginsLeftOut(const std::string& package) {
             ++skipped;
             continue;
         }
-        fs::create_symlink(plugin.path(), fs::path(folder_) / plugin.path().filename());
+        fs::create_symlink(plugin.path(), folder / plugin.path().filename());
         ++kept;
     }
-    setenv("GST_PLUGIN_SYSTEM_PATH_1_0", folder_.c_str(), 1);
-    setenv("GST_REGISTRY_1_0", (folder_ + "/registry.bin").c_str(), 1);
+    setenv("GST_PLUGIN_SYSTEM_PATH_1_0", folder.c_str(), 1);
+    setenv("GST_REGISTRY_1_0", (folder / "registry.bin").c_str(), 1);
     description_ = "without " + package + " (" + std::to_string(skipped) + " of " +
                    std::to_string(skipped + kept) + " plugin files left out)";
-}
-
-PluginsLeftOut::~PluginsLeftOut() {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
 }
 
 }  // namespace zorvel::bench

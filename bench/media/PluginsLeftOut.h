@@ -7,12 +7,13 @@
 
 #include <string>
 
+#include "TempFolder.h"
+
 namespace zorvel::bench {
 
 class PluginsLeftOut {
 public:
     explicit PluginsLeftOut(const std::string& package);
-    ~PluginsLeftOut();  // removes the folder
     PluginsLeftOut(const PluginsLeftOut&) = delete;
     PluginsLeftOut& operator=(const PluginsLeftOut&) = delete;
 
@@ -20,7 +21,7 @@ public:
     const std::string& Description() const { return description_; }
 
 private:
-    std::string folder_;
+    testing::TempFolder folder_;
     std::string description_;
 };
 

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "ChildProcess.h"
+#include "BenchChild.h"
 #include "PrivatePulse.h"
 #include "SoundRound.h"
 #include "SoundTable.h"
@@ -75,11 +75,13 @@ void ReportPulseFirstSound(const std::vector<BenchFile>& files, const std::strin
             std::printf("  missed  %s\n", measure.c_str());
         }
 
-        const ChildUsage usage = WaitFor(Spawn({SelfPath(), "--play", mp3, "default"}));
+        const testing::ChildExit played =
+            testing::ChildProcess(Silent({SelfPath(), "--play", mp3, "default"}))
+                .Finish(kChildLimit);
         std::printf(
             "peak resident memory, device playing a 20 s MP3 through PulseAudio: "
             "%.1f MiB%s\n",
-            usage.peakRssMiB, usage.succeeded ? "" : " (failed)");
+            played.peakRssMiB, played.Clean() ? "" : " (failed)");
     } catch (const std::exception& error) {
         std::printf("\n(PulseAudio figures skipped: %s)\n", error.what());
     }

@@ -12,7 +12,7 @@
 #include <memory>
 #include <thread>
 
-#include "ChildProcess.h"
+#include "BenchChild.h"
 #include "MonitorRecorder.h"
 #include "SoundCases.h"
 #include "SoundPlayer.h"
@@ -47,11 +47,11 @@ Figure FigureOf(const char* text) {
     return std::strtod(text, nullptr);
 }
 
-bool Receive(char* line, SoundTable& table) {
-    line[std::strcspn(line, "\n")] = '\0';
+bool Receive(std::string line, SoundTable& table) {
+    char* rest = line.data();
     char* fields[4];
     for (int i = 0; i < 4; ++i) {
-        fields[i] = strsep(&line, "\t");
+        fields[i] = strsep(&rest, "\t");
         if (fields[i] == nullptr) {
             return false;
         }
@@ -130,20 +130,27 @@ int MeasureSoundRound(const std::string& path) {
 }
 
 std::string RunSoundRound(const std::string& path, SoundTable& table) {
-    int output = -1;
-    const pid_t child = SpawnReading({SelfPath(), "--sound-round", path}, output);
-    std::unique_ptr<FILE, int (*)(FILE*)> lines(fdopen(output, "r"), std::fclose);
-    char line[1024];
+    testing::ChildOptions options;
+    options.argv = {SelfPath(), "--sound-round", path};
+    options.pipes = testing::ChildOptions::Pipes::kStdio;
+    testing::ChildProcess child(options);
     int received = 0;
-    while (lines && std::fgets(line, sizeof(line), lines.get()) != nullptr) {
-        received += Receive(line, table) ? 1 : 0;
+    testing::ReadResult read = child.ReadLine(kChildLimit);
+    for (; read.kind == testing::ReadResult::kLine; read = child.ReadLine(kChildLimit)) {
+        received += Receive(read.line, table) ? 1 : 0;
     }
-    const ChildUsage usage = WaitFor(child);
-    if (usage.signal != 0) {
-        return "the measuring process was killed by " + std::string(strsignal(usage.signal)) +
-               " after " + std::to_string(received) + " figures";
+    const std::string figures = " after " + std::to_string(received) + " figures";
+    if (read.kind == testing::ReadResult::kTimedOut) {
+        child.Kill();
+        return "the measuring process sent nothing for " + std::to_string(kChildLimit.count()) +
+               " minutes" + figures;
     }
-    return usage.succeeded ? "" : "the measuring process failed";
+    const testing::ChildExit ended = child.Finish(kChildLimit);
+    if (ended.signalled) {
+        return "the measuring process was killed by " + std::string(strsignal(ended.signal)) +
+               figures;
+    }
+    return ended.Clean() ? "" : "the measuring process failed";
 }
 
 }  // namespace zorvel::bench

@@ -121,26 +121,27 @@ public:
 
     CaseResult Run(const BadInput& input) {
         result_ = CaseResult{input.label, {}, {}, {}};
-        ChildOptions options;
+        testing::ChildOptions options;
         options.argv = {ZORVEL_PROBE};
+        options.pipes = testing::ChildOptions::Pipes::kStdio;
         options.workingDirectory = input.workingDirectory.string();
-        options.stderrPath = (folder_ / ("probe-" + input.label + ".log")).string();
+        options.logPath = (folder_ / ("probe-" + input.label + ".log")).string();
         if (input.unprivileged && !DropPrivileges(options)) {
             return result_;
         }
-        ChildProcess probe(options);
+        testing::ChildProcess probe(options);
         if (Device(probe, input) && Core(probe, input)) {
             const auto ended = probe.Finish(Scaled(seconds(10)));
             Check(!ended.signalled && ended.code == 0, "the probe ended with " + ended.Describe());
         }
         if (!result_.failures.empty()) {
-            result_.failures.push_back("probe log: " + Tail(options.stderrPath));
+            result_.failures.push_back("probe log: " + Tail(options.logPath));
         }
         return result_;
     }
 
 private:
-    bool DropPrivileges(ChildOptions& options) {
+    bool DropPrivileges(testing::ChildOptions& options) {
         if (geteuid() != 0) {
             return true;  // already unprivileged: the permission bits apply
         }
@@ -153,7 +154,7 @@ private:
                             "GST_REGISTRY=" + (home / "registry.bin").string()};
         // Where the unprivileged user cannot run the probe or read the good
         // files (no setuid in a container, a private build folder), say so and skip.
-        ChildProcess probe(options);
+        testing::ChildProcess probe(options);
         const auto answer = Ask(probe, {"exercise", FindGood("wav").string()}, kOpenBound);
         if (answer.kind != ProbeAnswer::kReplied || answer.reply.Get("outcome") != "ok") {
             result_.skipped = "the probe cannot play a good file as uid " +
@@ -175,8 +176,8 @@ private:
     }
 
     // Ask, and note a crash or a hang as a failure.
-    std::optional<ProbeReply> Request(ChildProcess& probe, const std::vector<std::string>& request,
-                                      milliseconds bound) {
+    std::optional<ProbeReply> Request(testing::ChildProcess& probe,
+                                      const std::vector<std::string>& request, milliseconds bound) {
         const auto answer = Ask(probe, request, bound);
         if (answer.kind == ProbeAnswer::kHung) {
             result_.failures.push_back("'" + request[0] + "' hung (no reply within " +
@@ -194,7 +195,7 @@ private:
     }
 
     // Straight on the device: open, length, play, seek, stop, close.
-    bool Device(ChildProcess& probe, const BadInput& input) {
+    bool Device(testing::ChildProcess& probe, const BadInput& input) {
         const auto reply = Request(probe, {"exercise", input.name}, kOpenBound);
         if (!reply) {
             return false;
@@ -221,7 +222,7 @@ private:
 
     // Through the core's OPEN after a good file: the error box and the
     // state afterwards, then a good OPEN that plays.
-    bool Core(ChildProcess& probe, const BadInput& input) {
+    bool Core(testing::ChildProcess& probe, const BadInput& input) {
         const auto& wav = FindGood("wav");
         auto first = Request(probe, {"core-open", wav.string()}, kOpenBound);
         if (!first) {
@@ -282,7 +283,7 @@ private:
         return PlaysAgain(probe);
     }
 
-    bool PlaysAgain(ChildProcess& probe) {
+    bool PlaysAgain(testing::ChildProcess& probe) {
         const auto& mp3 = FindGood("mp3-cbr");
         auto open = Request(probe, {"core-open", mp3.string()}, kOpenBound);
         auto play = open ? Request(probe, {"core-play"}, kRequestBound) : std::nullopt;

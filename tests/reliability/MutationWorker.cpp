@@ -30,12 +30,13 @@ MutationWorker::MutationWorker(std::filesystem::path goodWav, std::string logPat
                                std::chrono::milliseconds bound)
     : goodWav_(std::move(goodWav)), logPath_(std::move(logPath)), bound_(bound) {}
 
-ChildProcess& MutationWorker::Probe() {
+testing::ChildProcess& MutationWorker::Probe() {
     if (!probe_ || !probe_->Running()) {
-        ChildOptions options;
+        testing::ChildOptions options;
         options.argv = {ZORVEL_PROBE};
-        options.stderrPath = logPath_;
-        probe_ = std::make_unique<ChildProcess>(options);
+        options.pipes = testing::ChildOptions::Pipes::kStdio;
+        options.logPath = logPath_;
+        probe_ = std::make_unique<testing::ChildProcess>(options);
     }
     return *probe_;
 }

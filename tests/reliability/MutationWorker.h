@@ -44,12 +44,12 @@ public:
     std::string Finish();
 
 private:
-    ChildProcess& Probe();
+    testing::ChildProcess& Probe();
 
     std::filesystem::path goodWav_;
     std::string logPath_;
     std::chrono::milliseconds bound_;
-    std::unique_ptr<ChildProcess> probe_;
+    std::unique_ptr<testing::ChildProcess> probe_;
 };
 
 }  // namespace zorvel::reliability

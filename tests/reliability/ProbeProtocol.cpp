@@ -16,7 +16,7 @@ std::vector<std::string> ProbeReply::All(const std::string& key) const {
     return values;
 }
 
-ProbeAnswer Ask(ChildProcess& probe, const std::vector<std::string>& request,
+ProbeAnswer Ask(testing::ChildProcess& probe, const std::vector<std::string>& request,
                 std::chrono::milliseconds timeout) {
     std::string line;
     for (const auto& field : request) {
@@ -29,12 +29,12 @@ ProbeAnswer Ask(ChildProcess& probe, const std::vector<std::string>& request,
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
             const auto read = probe.ReadLine(std::max(left, std::chrono::milliseconds(0)));
-            if (read.kind == ReadResult::kTimedOut) {
+            if (read.kind == testing::ReadResult::kTimedOut) {
                 answer.kind = ProbeAnswer::kHung;
                 answer.exitDescription = probe.Kill().Describe();
                 return answer;
             }
-            if (read.kind == ReadResult::kClosed) {
+            if (read.kind == testing::ReadResult::kClosed) {
                 break;
             }
             if (read.line == "end") {

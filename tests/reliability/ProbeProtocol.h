@@ -33,7 +33,7 @@ struct ProbeAnswer {
 
 // Sends one request and reads its reply. A child that stops replying within
 // `timeout` is killed (kHung); one that ends mid-reply is kCrashed.
-ProbeAnswer Ask(ChildProcess& probe, const std::vector<std::string>& request,
+ProbeAnswer Ask(testing::ChildProcess& probe, const std::vector<std::string>& request,
                 std::chrono::milliseconds timeout);
 
 // Makes a value safe for one protocol line.

@@ -39,19 +39,20 @@ public:
         return answer.reply;
     }
 
-    ChildProcess& Process() { return probe_; }
+    testing::ChildProcess& Process() { return probe_; }
 
 private:
-    static ChildOptions Options(std::vector<std::string> arguments,
-                                std::vector<std::string> extraEnv) {
-        ChildOptions options;
+    static testing::ChildOptions Options(std::vector<std::string> arguments,
+                                         std::vector<std::string> extraEnv) {
+        testing::ChildOptions options;
         options.argv = {ZORVEL_PROBE};
         options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+        options.pipes = testing::ChildOptions::Pipes::kStdio;
         options.extraEnv = std::move(extraEnv);
         return options;
     }
 
-    ChildProcess probe_;
+    testing::ChildProcess probe_;
 };
 
 // A whole-number field of a reply; -1 when it is missing.

@@ -29,19 +29,20 @@ constexpr SessionRun kRuns[] = {{20261218, 1000}, {7, 400}, {42, 40}};
 TEST(RandomSession, EveryStepKeepsThePlayersRulesAndExitEndsCleanly) {
     for (const auto& run : kRuns) {
         SCOPED_TRACE("seed " + std::to_string(run.seed));
-        ChildOptions options;
+        testing::ChildOptions options;
         options.argv = {ZORVEL_RANDOM_SESSION, "--seed", std::to_string(run.seed), "--steps",
                         std::to_string(run.steps)};
-        ChildProcess session(options);
+        options.pipes = testing::ChildOptions::Pipes::kStdio;
+        testing::ChildProcess session(options);
         std::string output;
         bool hung = false;
         for (;;) {
             const auto read = session.ReadLine(Scaled(std::chrono::seconds(120)));
-            if (read.kind == ReadResult::kTimedOut) {
+            if (read.kind == testing::ReadResult::kTimedOut) {
                 hung = true;
                 break;
             }
-            if (read.kind == ReadResult::kClosed) {
+            if (read.kind == testing::ReadResult::kClosed) {
                 break;
             }
             std::printf("%s\n", read.line.c_str());

@@ -1,9 +1,11 @@
 #include "PrivateDesktop.h"
 
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -17,14 +19,6 @@ namespace {
 
 // Generous: the first start of a server or a manager on a loaded machine.
 constexpr auto kStartLimit = std::chrono::seconds(30);
-
-std::filesystem::path MakeFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zorvel-desktop-XXXXXX");
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    return pattern;
-}
 
 // The manager has taken the screen once its check window names itself.
 bool ManagerRunning(XConnection& x) {
@@ -55,7 +49,7 @@ bool ManagerFramesWindows(XConnection& x, std::chrono::steady_clock::time_point 
 }  // namespace
 
 PrivateDesktop::PrivateDesktop(const std::vector<std::string>& windowManager)
-    : folder_(MakeFolder()) {
+    : folder_("zorvel-desktop") {
     try {
         Start(windowManager);
     } catch (...) {
@@ -70,13 +64,13 @@ PrivateDesktop::~PrivateDesktop() {
 
 void PrivateDesktop::Start(const std::vector<std::string>& windowManager) {
     for (const char* sub : {"home", "config", "cache", "runtime"}) {
-        std::filesystem::create_directory(folder_ / sub);
+        std::filesystem::create_directory(folder_.Path() / sub);
     }
-    chmod((folder_ / "runtime").c_str(), 0700);
-    SetEnvironment("HOME", folder_ / "home");
-    SetEnvironment("XDG_CONFIG_HOME", folder_ / "config");
-    SetEnvironment("XDG_CACHE_HOME", folder_ / "cache");
-    SetEnvironment("XDG_RUNTIME_DIR", folder_ / "runtime");
+    chmod((folder_.Path() / "runtime").c_str(), 0700);
+    SetEnvironment("HOME", folder_.Path() / "home");
+    SetEnvironment("XDG_CONFIG_HOME", folder_.Path() / "config");
+    SetEnvironment("XDG_CACHE_HOME", folder_.Path() / "cache");
+    SetEnvironment("XDG_RUNTIME_DIR", folder_.Path() / "runtime");
     // No accessibility bus: it would outlive the desktop.
     SetEnvironment("NO_AT_BRIDGE", "1");
     StartServer();
@@ -98,17 +92,26 @@ void PrivateDesktop::TearDown() {
         }
     }
     saved_.clear();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
 }
 
 std::string PrivateDesktop::LogPath(const std::string& name) const {
-    return folder_ / (name + ".log");
+    return folder_.Path() / (name + ".log");
+}
+
+ChildOptions PrivateDesktop::Helper(const std::vector<std::string>& argv,
+                                    const std::string& name) const {
+    ChildOptions options;
+    options.argv = argv;
+    options.logPath = LogPath(name);
+    options.ownGroup = true;
+    // Let it clean up after itself (an X server its lock file and socket).
+    options.parentDeathSignal = SIGTERM;
+    return options;
 }
 
 std::string PrivateDesktop::Logs() const {
     std::ostringstream all;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
         if (entry.path().extension() == ".log") {
             std::ostringstream text;
             text << std::ifstream(entry.path()).rdbuf();
@@ -124,35 +127,39 @@ void PrivateDesktop::SetEnvironment(const std::string& name, const std::string& 
     setenv(name.c_str(), value.c_str(), 1);
 }
 
+std::string PrivateDesktop::StartReporting(std::unique_ptr<ChildProcess>& helper,
+                                           const std::vector<std::string>& argv,
+                                           const std::string& name) {
+    ChildOptions options = Helper(argv, name);
+    options.pipes = ChildOptions::Pipes::kFd3;
+    helper = std::make_unique<ChildProcess>(options);
+    const ReadResult report = helper->ReadLine(kStartLimit);
+    if (report.kind != ReadResult::kLine || report.line.empty()) {
+        throw std::runtime_error(argv[0] + " did not start:\n" + Logs());
+    }
+    return report.line;
+}
+
 void PrivateDesktop::StartServer() {
     // -displayfd: the server picks a free display and tells its number once
     // it takes clients.
-    server_ = std::make_unique<HelperProcess>(HelperProcess::Options{
-        {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
-        LogPath("xvfb"),
-        true});
-    const std::string number = server_->ReadReport(kStartLimit);
-    if (number.empty()) {
-        throw std::runtime_error("Xvfb did not start:\n" + Logs());
-    }
-    display_ = ":" + number;
+    display_ = ":" + StartReporting(server_,
+                                    {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24",
+                                     "-nolisten", "tcp", "-noreset"},
+                                    "xvfb");
     SetEnvironment("DISPLAY", display_);
 }
 
 // As on a desktop session: the toolkit looks for the bus, and some window
 // managers keep their settings behind it.
 void PrivateDesktop::StartBus() {
-    bus_ = std::make_unique<HelperProcess>(HelperProcess::Options{
-        {"dbus-daemon", "--session", "--nofork", "--print-address=3"}, LogPath("bus"), true});
-    const std::string address = bus_->ReadReport(kStartLimit);
-    if (address.empty()) {
-        throw std::runtime_error("dbus-daemon did not start:\n" + Logs());
-    }
-    SetEnvironment("DBUS_SESSION_BUS_ADDRESS", address);
+    SetEnvironment(
+        "DBUS_SESSION_BUS_ADDRESS",
+        StartReporting(bus_, {"dbus-daemon", "--session", "--nofork", "--print-address=3"}, "bus"));
 }
 
 void PrivateDesktop::StartWindowManager(const std::vector<std::string>& command) {
-    manager_ = std::make_unique<HelperProcess>(HelperProcess::Options{command, LogPath("wm")});
+    manager_ = std::make_unique<ChildProcess>(Helper(command, "wm"));
     XConnection x(display_);
     const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
     while (!ManagerRunning(x)) {

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "HelperProcess.h"
+#include "ChildProcess.h"
+#include "TempFolder.h"
 
 namespace zorvel::testing {
 
@@ -26,6 +26,10 @@ public:
     const std::string& Display() const { return display_; }
     // A log file in the desktop's folder, for a helper started beside it.
     std::string LogPath(const std::string& name) const;
+    // A program started beside the desktop (a server, a manager, the player):
+    // its output into the log `name`, in a process group of its own that is
+    // ended with it, and told to end should the test process die.
+    ChildOptions Helper(const std::vector<std::string>& argv, const std::string& name) const;
     // Every log written so far, for a failure's message.
     std::string Logs() const;
 
@@ -33,16 +37,20 @@ private:
     void Start(const std::vector<std::string>& windowManager);
     void TearDown();
     void SetEnvironment(const std::string& name, const std::string& value);
+    // Starts a helper that writes a line to its descriptor 3 once it is
+    // ready, and returns that line.
+    std::string StartReporting(std::unique_ptr<ChildProcess>& helper,
+                               const std::vector<std::string>& argv, const std::string& name);
     void StartServer();
     void StartBus();
     void StartWindowManager(const std::vector<std::string>& command);
 
-    std::filesystem::path folder_;
+    TempFolder folder_;  // made first, removed last
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
     std::string display_;
-    std::unique_ptr<HelperProcess> server_;
-    std::unique_ptr<HelperProcess> bus_;
-    std::unique_ptr<HelperProcess> manager_;
+    std::unique_ptr<ChildProcess> server_;
+    std::unique_ptr<ChildProcess> bus_;
+    std::unique_ptr<ChildProcess> manager_;
 };
 
 }  // namespace zorvel::testing

@@ -26,16 +26,16 @@ constexpr auto kAnswerLimit = 10s;
 constexpr auto kExitLimit = 20s;
 constexpr std::uint32_t kNormalState = 1;  // ICCCM WM_STATE
 
-HelperProcess StartPlayer(const PrivateDesktop& desktop) {
+ChildProcess StartPlayer(const PrivateDesktop& desktop) {
     // The command line's platform beats the offscreen one the test run sets.
-    return HelperProcess({{ZORVEL_PLAYER, "-platform", "xcb"}, desktop.LogPath("player")});
+    return ChildProcess(desktop.Helper({ZORVEL_PLAYER, "-platform", "xcb"}, "player"));
 }
 
 TEST(CaptionHintsTest, StandBeforeTheWindowIsFirstMapped) {
     PrivateDesktop desktop;
     XConnection x(desktop.Display());
     TopLevelWatch watch(x);
-    HelperProcess player = StartPlayer(desktop);
+    ChildProcess player = StartPlayer(desktop);
     const xcb_window_t window = watch.WaitForMapped(kTitle, kStartLimit);
     ASSERT_NE(window, XCB_WINDOW_NONE) << desktop.Logs();
     EXPECT_EQ(watch.HintsAtMap(window), kNoButtonHints);
@@ -171,7 +171,7 @@ protected:
 
 TEST_P(WindowManagerTest, DrawsAndOffersOnlyWhatItGivesEveryWindow) {
     const ManagerCase& manager = GetParam();
-    HelperProcess player = StartPlayer(*desktop_);
+    ChildProcess player = StartPlayer(*desktop_);
     const xcb_window_t window = WaitForManaged(kTitle);
     ASSERT_NE(window, XCB_WINDOW_NONE) << desktop_->Logs();
     const xcb_window_t plain = x_->CreatePlainWindow("plain");
@@ -188,7 +188,7 @@ TEST_P(WindowManagerTest, DrawsAndOffersOnlyWhatItGivesEveryWindow) {
 }
 
 TEST_P(WindowManagerTest, ItsCloseEndsTheProgramWithExitCodeZero) {
-    HelperProcess player = StartPlayer(*desktop_);
+    ChildProcess player = StartPlayer(*desktop_);
     const xcb_window_t window = WaitForManaged(kTitle);
     ASSERT_NE(window, XCB_WINDOW_NONE) << desktop_->Logs();
     // Source 2: a pager or taskbar (EWMH).
