@@ -52,9 +52,10 @@ bool IsMpegAudioFile(GstElement* pipeline) {
            std::strcmp(name, "application/x-apetag") == 0;
 }
 
+// What is left of a bound; a call is always given a moment.
 std::chrono::milliseconds Left(std::chrono::steady_clock::time_point deadline) {
     const auto left = deadline - std::chrono::steady_clock::now();
-    return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(left), 0ms);
+    return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(left), 1ms);
 }
 
 }  // namespace
@@ -86,10 +87,13 @@ MediaSession::MediaSession(const std::string& fileName, const AudioSinkFactory& 
       parts_(Build(fileName, makeOutput)),
       bus_(parts_.pipeline, whileWaiting) {
     ChangeState(GST_STATE_PAUSED, Left(openDeadline_));
+    // A stream that holds nothing ends as it prerolls: it stands at its end.
+    bus_.Drain();
+    const bool endedAtOnce = bus_.TakeEndOfStream();
     RaiseIfFailed();
     standingSince_ = std::chrono::steady_clock::now();
     length_ = NanosecondsToMs(QueryLength(fileName));
-    atEnd_ = bus_.TakeEndOfStream() && length_ == 0;
+    atEnd_ = endedAtOnce && length_ == 0;
 }
 
 std::int64_t MediaSession::QueryLength(const std::string& fileName) {
@@ -103,7 +107,7 @@ std::int64_t MediaSession::QueryLength(const std::string& fileName) {
             }
             return std::nullopt;
         },
-        kChangeLimit);
+        Left(openDeadline_));
     if (stated) {
         return *stated;
     }
@@ -112,7 +116,7 @@ std::int64_t MediaSession::QueryLength(const std::string& fileName) {
         [pipeline, fileName]() -> std::int64_t {
             return IsMpegAudioFile(pipeline) ? Mp3DurationFromFrames(fileName).value_or(0) : 0;
         },
-        kChangeLimit);
+        Left(openDeadline_));
 }
 
 // Errors take one way. The bus's first ERROR becomes failure_ in
