@@ -81,6 +81,16 @@ protected:
         }
         return ::testing::AssertionSuccess();
     }
+    // After a map or an uncovering the X server and the window repaint in
+    // their own time; a loaded machine needs a moment before the screen is judged.
+    ::testing::AssertionResult ShowsTextSoonAt(const QString& text, int x) {
+        ::testing::AssertionResult shows = ShowsTextAt(Screen(), text, x);
+        for (int i = 0; i < 50 && !shows; ++i) {
+            QTest::qWait(20);
+            shows = ShowsTextAt(Screen(), text, x);
+        }
+        return shows;
+    }
 
     QRect band;
 };
@@ -124,8 +134,7 @@ TEST_F(BannerTest, ARepaintKeepsTheTextWhereItStands) {
     form->hide();
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    QApplication::processEvents();
-    EXPECT_TRUE(ShowsTextAt(Screen(), QString::fromStdString(BannerText), 21));
+    EXPECT_TRUE(ShowsTextSoonAt(QString::fromStdString(BannerText), 21));
 }
 
 TEST_F(BannerTest, UncoveredTheTextStandsWhereItIsAndNowhereElse) {
@@ -139,8 +148,7 @@ TEST_F(BannerTest, UncoveredTheTextStandsWhereItIsAndNowhereElse) {
     cover.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
     cover.hide();
-    QTest::qWait(50);
-    EXPECT_TRUE(ShowsTextAt(Screen(), QString::fromStdString(BannerText), 130));
+    EXPECT_TRUE(ShowsTextSoonAt(QString::fromStdString(BannerText), 130));
 }
 
 TEST_F(BannerTest, ANewTextLeavesNothingOfTheOldOne) {
