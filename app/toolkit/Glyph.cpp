@@ -1,7 +1,9 @@
 #include "Glyph.h"
 
 #include <QBitmap>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 
 namespace zorvel {
 
@@ -14,7 +16,12 @@ QPixmap Picture(const QImage& bitmap, int index, int width) {
 }  // namespace
 
 Glyph LoadGlyph(const QString& source, int pictureCount) {
-    QImage bitmap(source);
+    // Read as the name's suffix says (our glyphs are XPM, which Qt reads
+    // itself), so the reader need not load every image plugin to ask it:
+    // some 10 ms of start-up.
+    QImageReader reader(source, QFileInfo(source).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    QImage bitmap = reader.read();
     if (bitmap.isNull() || pictureCount < 1) {
         return {};
     }
