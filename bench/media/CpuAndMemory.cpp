@@ -30,11 +30,16 @@ std::vector<std::string> Device(const std::string& path) {
 }
 
 std::vector<std::string> Playbin(const std::string& path, bool withVideo) {
-    std::vector<std::string> argv = {"gst-launch-1.0", "-q", "playbin", "uri=" + UriOf(path),
-                                     "audio-sink=\"fakesink sync=true\""};
-    if (withVideo) {
-        argv.push_back("video-sink=\"fakesink sync=true\"");
-    } else {
+    // A video sink of our choosing even with flags=audio: left to itself,
+    // playbin probes the desktop's video sinks for a file with a picture, and
+    // with plugins-bad one of them crashes it.
+    std::vector<std::string> argv = {"gst-launch-1.0",
+                                     "-q",
+                                     "playbin",
+                                     "uri=" + UriOf(path),
+                                     "audio-sink=\"fakesink sync=true\"",
+                                     "video-sink=\"fakesink sync=true\""};
+    if (!withVideo) {
         argv.push_back("flags=audio");
     }
     return argv;
