@@ -18,7 +18,7 @@ QPixmap Picture(const QImage& bitmap, int index, int width) {
 Glyph LoadGlyph(const QString& source, int pictureCount) {
     // Read as the name's suffix says (our glyphs are XPM, which Qt reads
     // itself), so the reader need not load every image plugin to ask it:
-    // some 10 ms of start-up.
+    // some 4 ms of CPU before the window shows.
     QImageReader reader(source, QFileInfo(source).suffix().toLatin1());
     reader.setAutoDetectImageFormat(false);
     QImage bitmap = reader.read();
