@@ -1,14 +1,11 @@
 #include "Mp3Duration.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "FileBytes.h"
 #include "MpegFrameHeader.h"
 
 namespace zorvel {
@@ -25,23 +22,10 @@ constexpr std::uint64_t kLongestFrame = 2881;
 // frames costs a few big reads. It reads ahead only as far as it is told.
 class ForwardReader {
 public:
-    explicit ForwardReader(const std::string& fileName)
-        : fd_(open(fileName.c_str(), O_RDONLY | O_CLOEXEC)), buffer_(1 << 20) {
-        struct stat status {};
-        if (fd_ >= 0 && fstat(fd_, &status) == 0 && status.st_size > 0) {
-            size_ = static_cast<std::uint64_t>(status.st_size);
-        }
-    }
-    ~ForwardReader() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    ForwardReader(const ForwardReader&) = delete;
-    ForwardReader& operator=(const ForwardReader&) = delete;
+    explicit ForwardReader(const std::string& fileName) : file_(fileName), buffer_(1 << 20) {}
 
-    bool IsOpen() const { return fd_ >= 0; }
-    std::uint64_t Size() const { return size_; }
+    bool IsOpen() const { return file_.IsOpen(); }
+    std::uint64_t Size() const { return file_.Size(); }
 
     // Reads that refill the buffer fetch bytes up to `end`, no further.
     void ReadAheadTo(std::uint64_t end) { readAhead_ = end; }
@@ -86,34 +70,20 @@ private:
 
     void Fill(std::uint64_t offset, std::size_t atLeast) {
         start_ = offset;
-        filled_ = 0;
         std::size_t wanted = atLeast;
         if (readAhead_ > offset) {
             wanted = static_cast<std::size_t>(
                 std::clamp<std::uint64_t>(readAhead_ - offset, atLeast, buffer_.size()));
         }
-        while (filled_ < wanted) {
-            const ssize_t got = pread(fd_, buffer_.data() + filled_, wanted - filled_,
-                                      static_cast<off_t>(start_ + filled_));
-            if (got <= 0) {
-                return;
-            }
-            filled_ += static_cast<std::size_t>(got);
-        }
+        filled_ = file_.ReadAt(start_, buffer_.data(), wanted);
     }
 
-    int fd_;
+    FileBytes file_;
     std::vector<std::uint8_t> buffer_;
-    std::uint64_t size_ = 0;
     std::uint64_t readAhead_ = 0;
     std::uint64_t start_ = 0;
     std::size_t filled_ = 0;
 };
-
-std::uint32_t LittleEndian32(const std::uint8_t* bytes) {
-    return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
-           std::uint32_t{bytes[3]} << 24;
-}
 
 // Where the frames begin: after an ID3v2 tag, if there is one.
 std::uint64_t FirstFrameOffset(ForwardReader& reader) {

@@ -38,9 +38,8 @@ public:
 private:
     QRect TextBox(int x, int y, const QString& text) const;
     void RenderText();
-    bool OnServer();          // whether the X server draws the text
-    void DrawOnServer();      // the text where it stands, with its left column
-    void DrawOnServerSoon();  // once Qt has shown its own picture
+    bool OnServer();      // whether the X server draws the text
+    void DrawOnServer();  // the text where it stands, with its left column
     void WatchExposures();
 
     QWidget& window_;
