@@ -12,6 +12,7 @@
 #include "MediaDebug.h"
 #include "MediaTime.h"
 #include "Mp3Duration.h"
+#include "ServerStream.h"
 #include "SoundPipeline.h"
 
 namespace zorvel {
@@ -22,11 +23,12 @@ using std::chrono_literals::operator""ms;
 // Bounds for the waits: the first open of a process loads plugins.
 constexpr auto kOpenLimit = 10000ms;
 constexpr auto kChangeLimit = 5000ms;
+// How long a pipeline is given to take its pending state after a flush.
+constexpr GstClockTime kSettleLimit = GST_SECOND;
 
-// A sound server's stream that stood prerolled delays its first sound by about
-// the time it stood (PulseAudio does). When the device stood longer than this,
-// its output is reopened before it plays, which sounds as promptly as a new one.
-constexpr auto kLongestPromptStand = 30ms;
+// How far the sound server's clock may move while the output stands before its
+// stream counts as one whose clock ran on (ServerStream.h): a few reads' jitter.
+constexpr GstClockTime kClockStandSlack = 5 * GST_MSECOND;
 
 // Whether the file itself is an MPEG audio stream (maybe behind ID3 or APE
 // tags), as decodebin's type finder saw it.
@@ -91,7 +93,7 @@ MediaSession::MediaSession(const std::string& fileName, const AudioSinkFactory& 
     bus_.Drain();
     const bool endedAtOnce = bus_.TakeEndOfStream();
     RaiseIfFailed();
-    standingSince_ = std::chrono::steady_clock::now();
+    NoteStand();
     length_ = NanosecondsToMs(QueryLength(fileName));
     atEnd_ = endedAtOnce && length_ == 0;
 }
@@ -135,9 +137,9 @@ void MediaSession::TakeBusNews() {
     }
     if (bus_.TakeEndOfStream() && mode_ == MediaMode::Playing) {
         // The device stops at its end by itself.
-        mode_ = MediaMode::Stopped;
         atEnd_ = true;
         Halt();
+        mode_ = MediaMode::Stopped;
     }
 }
 
@@ -172,11 +174,23 @@ void MediaSession::ChangeState(GstState state, std::chrono::milliseconds limit) 
         thread_.Run([pipeline, state] { return gst_element_set_state(pipeline, state); }, limit);
     GST_CAT_DEBUG(zorvel_debug, "to %s: %s", gst_element_state_get_name(state),
                   gst_element_state_change_return_get_name(change));
-    if (change == GST_STATE_CHANGE_ASYNC && !bus_.WaitAsyncDone(Left(deadline))) {
-        Fail();
-    }
     if (change == GST_STATE_CHANGE_FAILURE) {
         Fail();
+    }
+    if (change == GST_STATE_CHANGE_ASYNC) {
+        WaitUntilDone(deadline, limit);
+    }
+}
+
+void MediaSession::WaitUntilDone(std::chrono::steady_clock::time_point deadline,
+                                 std::chrono::milliseconds limit) {
+    switch (bus_.WaitAsyncDone(Left(deadline))) {
+        case PipelineBus::Wait::kDone:
+            return;
+        case PipelineBus::Wait::kError:
+            Fail();
+        case PipelineBus::Wait::kNoAnswer:
+            thread_.GiveUp(limit);
     }
 }
 
@@ -228,9 +242,14 @@ void MediaSession::SeekAndWait(std::int64_t ns) {
             kChangeLimit)) {
         Fail();
     }
-    if (!bus_.WaitAsyncDone(Left(deadline))) {
-        Fail();
-    }
+    WaitUntilDone(deadline, kChangeLimit);
+    // A playing pipeline goes on to PLAYING after the bus says done; a pause
+    // before it has would take the running time of before the seek.
+    GstElement* pipeline = parts_.pipeline;
+    thread_.Run(
+        [pipeline] { return gst_element_get_state(pipeline, nullptr, nullptr, kSettleLimit); },
+        kChangeLimit);
+    serverHoldsSound_ = false;
 }
 
 void MediaSession::Play() {
@@ -272,35 +291,56 @@ void MediaSession::Stop() {
 }
 
 void MediaSession::Halt() {
+    const bool wasPlaying = mode_ == MediaMode::Playing;
     ChangeState(GST_STATE_PAUSED, kChangeLimit);
-    standingSince_ = std::chrono::steady_clock::now();
+    if (wasPlaying) {
+        // Played to its end, the sink has waited until the server played it all.
+        serverHoldsSound_ = !atEnd_;
+        NoteStand();
+    }
+}
+
+void MediaSession::NoteStand() {
+    GstElement* output = parts_.output;
+    stoodAt_ = thread_.Run([output] { return ServerClockTime(output); }, kChangeLimit);
+}
+
+// See ServerStream.h. Sound the server still holds from before the stand
+// resumes on the clock as it stood, as a right one would, so nothing read
+// while it stood counts. A server stream that holds nothing and whose clock ran
+// on is made afresh.
+GstStateChangeReturn MediaSession::SetPlaying() {
+    GstElement* pipeline = parts_.pipeline;
+    GstElement* output = parts_.output;
+    if (serverHoldsSound_ && stoodAt_) {
+        serverHoldsSound_ = false;
+        return thread_.Run([pipeline] { return PlayOnTheClockAsItStood(pipeline); }, kChangeLimit);
+    }
+    if (stoodAt_ && ServerClockRanOn()) {
+        thread_.Run([output] { return RenewServerStream(output); }, kChangeLimit);
+    }
+    return thread_.Run([pipeline] { return gst_element_set_state(pipeline, GST_STATE_PLAYING); },
+                       kChangeLimit);
+}
+
+bool MediaSession::ServerClockRanOn() {
+    GstElement* output = parts_.output;
+    const std::optional<GstClockTime> now =
+        thread_.Run([output] { return ServerClockTime(output); }, kChangeLimit);
+    if (!now || *now < *stoodAt_ + kClockStandSlack) {
+        return false;
+    }
+    GST_CAT_DEBUG(zorvel_debug, "the server's clock ran %" GST_TIME_FORMAT " while it stood",
+                  GST_TIME_ARGS(*now - *stoodAt_));
+    return true;
 }
 
 void MediaSession::StartPlaying() {
-    if (std::chrono::steady_clock::now() - standingSince_ > kLongestPromptStand) {
-        PrepareAfresh();
-    }
-    GstElement* pipeline = parts_.pipeline;
-    if (thread_.Run([pipeline] { return gst_element_set_state(pipeline, GST_STATE_PLAYING); },
-                    kChangeLimit) == GST_STATE_CHANGE_FAILURE) {
+    if (SetPlaying() == GST_STATE_CHANGE_FAILURE) {
         mode_ = MediaMode::Stopped;
         Fail();
     }
     mode_ = MediaMode::Playing;
-}
-
-void MediaSession::PrepareAfresh() {
-    const std::int64_t position = QueryPosition();
-    // Only the output is reopened: the demuxer and parser keep their index,
-    // so a long file need not be scanned again. The flushing seek refills it.
-    GstElement* output = parts_.output;
-    thread_.Run(
-        [output] {
-            gst_element_set_state(output, GST_STATE_READY);
-            gst_element_set_state(output, GST_STATE_PAUSED);
-        },
-        kChangeLimit);
-    SeekAndWait(position);
 }
 
 }  // namespace zorvel

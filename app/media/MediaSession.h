@@ -47,8 +47,14 @@ private:
     void SeekAndWait(std::int64_t ns);
     void Halt();  // to PAUSED, waiting
     void StartPlaying();
-    void PrepareAfresh();  // a new output stream, at the same position
+    void NoteStand();  // the output stands from now
+    GstStateChangeReturn SetPlaying();
+    bool ServerClockRanOn();                                            // while the output stood
     void ChangeState(GstState state, std::chrono::milliseconds limit);  // and wait until done
+    // Until the bus says the pipeline took its state; raises its error, or
+    // gives the pipeline up when `limit` ran out first.
+    void WaitUntilDone(std::chrono::steady_clock::time_point deadline,
+                       std::chrono::milliseconds limit);
     [[noreturn]] void Fail();  // with the stream's error text, if any
     void DumpPipeline(const char* name);
     std::int64_t QueryPosition();  // of what is heard; 0 when unknown
@@ -61,8 +67,9 @@ private:
     std::int32_t length_ = 0;
     MediaMode mode_ = MediaMode::Stopped;
     bool atEnd_ = false;
-    std::optional<std::string> failure_;                   // the error that ended the stream
-    std::chrono::steady_clock::time_point standingSince_;  // last time it stopped playing
+    std::optional<std::string> failure_;   // the error that ended the stream
+    std::optional<GstClockTime> stoodAt_;  // the server's clock as the output last stood
+    bool serverHoldsSound_ = false;        // sound written but not yet heard, kept while it stands
 };
 
 }  // namespace zorvel

@@ -18,7 +18,7 @@ void PipelineBus::Drain() {
     }
 }
 
-bool PipelineBus::WaitAsyncDone(std::chrono::milliseconds limit) {
+PipelineBus::Wait PipelineBus::WaitAsyncDone(std::chrono::milliseconds limit) {
     const auto started = std::chrono::steady_clock::now();
     bool done = false;
     WaitServing(
@@ -35,7 +35,10 @@ bool PipelineBus::WaitAsyncDone(std::chrono::milliseconds limit) {
                   done     ? "done"
                   : error_ ? "error"
                            : "no answer");
-    return done;
+    if (done) {
+        return Wait::kDone;
+    }
+    return error_ ? Wait::kError : Wait::kNoAnswer;
 }
 
 std::optional<bool> PipelineBus::TakeAsyncDone(std::chrono::milliseconds slice) {

@@ -18,9 +18,10 @@ public:
 
     // Handles every message already posted.
     void Drain();
+    enum class Wait { kDone, kError, kNoAnswer };
     // Handles messages until the pipeline completes an asynchronous state
-    // change (true), an error arrives or the time is up (false).
-    bool WaitAsyncDone(std::chrono::milliseconds limit);
+    // change, an error arrives or the time is up.
+    Wait WaitAsyncDone(std::chrono::milliseconds limit);
 
     // The first error since the last call, in GStreamer's own words.
     std::optional<std::string> TakeError();

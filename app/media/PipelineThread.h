@@ -63,12 +63,14 @@ public:
     }
 
     bool Stuck() const { return stuck_; }
+    // Gives the pipeline up as one that did not answer within `limit` (a wait
+    // of the caller's that ran out): raises EPipelineStuck, as a call would.
+    [[noreturn]] void GiveUp(std::chrono::milliseconds limit);
 
     struct Shared;  // between the caller and the thread
 
 private:
     void Post(std::function<void()> job, std::chrono::milliseconds limit);
-    [[noreturn]] void GiveUp(std::chrono::milliseconds limit);
 
     WhileWaiting whileWaiting_;
     std::shared_ptr<Shared> shared_;

@@ -30,13 +30,12 @@ TEST_F(TransportTest, PauseTogglesAndTheSoundGoesOnWhereItPaused) {
     EXPECT_EQ(capture.Frames(), framesAtPause) << "a paused device renders nothing";
     EXPECT_EQ(player.Position(), pausedAt);
 
-    capture.Clear();
     player.Pause();  // resumes
     EXPECT_EQ(player.Mode(), MediaMode::Playing);
-    // The sound goes on from the position where it paused: the change to the
-    // next second's tone comes where the file has it.
-    const std::vector<std::int16_t> heard = Hear(1.2 - pausedAt / 1000.0);
-    EXPECT_NEAR(ToneChangeAt(heard, 0, ToneAt(0), ToneAt(1)), (1000 - pausedAt) / 1000.0, 0.003);
+    // The sound goes on from where it paused: what was rendered before and
+    // after the pause is the file from its start, nothing lost or repeated.
+    const std::vector<std::int16_t> heard = Hear(1.2);
+    EXPECT_NEAR(ToneChangeAt(heard, 0, ToneAt(0), ToneAt(1)), 1.0, 0.003);
 }
 
 TEST_F(TransportTest, PauseOnAStoppedDeviceDoesNothing) {
@@ -47,11 +46,13 @@ TEST_F(TransportTest, PauseOnAStoppedDeviceDoesNothing) {
 }
 
 // Standing still before PLAY (short or long) must neither lose the position
-// nor delay the sound.
+// nor delay the sound: what is rendered from the seek on, across the stop,
+// is the file from there.
 TEST_F(TransportTest, StopKeepsThePositionAndPlayGoesOnFromThere) {
     for (const int standMs : {0, 200}) {
         SCOPED_TRACE(standMs);
         player.Seek(800);
+        capture.Clear();
         PlayFor(400);
         player.Stop();
         EXPECT_EQ(player.Mode(), MediaMode::Stopped);
@@ -63,13 +64,11 @@ TEST_F(TransportTest, StopKeepsThePositionAndPlayGoesOnFromThere) {
         EXPECT_EQ(capture.Frames(), framesAtStop);
         EXPECT_EQ(player.Position(), stoppedAt);
 
-        capture.Clear();
         player.Play();
-        const std::vector<std::int16_t> heard = Hear(1.0);
-        const double change = ToneChangeAt(heard, 0, ToneAt(1), ToneAt(2));
-        EXPECT_NEAR(change, (2000 - stoppedAt) / 1000.0, 0.003);
+        const std::vector<std::int16_t> heard = Hear(1.5);
+        const std::size_t inSecondOne = kCaptureRate / 2;  // 1.3 s into the file
+        EXPECT_NEAR(0.5 + ToneChangeAt(heard, inSecondOne, ToneAt(1), ToneAt(2)), 1.2, 0.003);
         player.Stop();
-        capture.Clear();
     }
 }
 
