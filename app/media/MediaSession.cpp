@@ -94,6 +94,10 @@ MediaSession::MediaSession(const std::string& fileName, const AudioSinkFactory& 
     const bool endedAtOnce = bus_.TakeEndOfStream();
     RaiseIfFailed();
     NoteStand();
+    // Where the sound begins on the stream's time line: naught, but for files
+    // whose streams start later than the file's first time stamp (MPEG
+    // program and transport streams). Positions count from the first sound.
+    soundStart_ = QueryPosition();
     length_ = NanosecondsToMs(QueryLength(fileName));
     atEnd_ = endedAtOnce && length_ == 0;
 }
@@ -204,7 +208,7 @@ std::int32_t MediaSession::Position() {
     if (atEnd_) {
         return length_;
     }
-    const std::int32_t ms = NanosecondsToMs(QueryPosition());
+    const std::int32_t ms = NanosecondsToMs(std::max<std::int64_t>(QueryPosition() - soundStart_, 0));
     return ms < length_ ? ms : length_;
 }
 
@@ -224,7 +228,7 @@ std::int64_t MediaSession::QueryPosition() {
 void MediaSession::Seek(std::int32_t position) {
     RaiseIfFailed();
     const std::int32_t target = std::clamp(position, 0, length_);
-    SeekAndWait(MsToNanoseconds(target));
+    SeekAndWait(MsToNanoseconds(target) + soundStart_);
     // A seek to the end while paused posts no end of stream: note it here.
     atEnd_ = target == length_;
 }

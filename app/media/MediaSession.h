@@ -65,6 +65,7 @@ private:
     const Parts parts_;
     PipelineBus bus_;
     std::int32_t length_ = 0;
+    std::int64_t soundStart_ = 0;  // ns on the stream's time line
     MediaMode mode_ = MediaMode::Stopped;
     bool atEnd_ = false;
     std::optional<std::string> failure_;   // the error that ended the stream

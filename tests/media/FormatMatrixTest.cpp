@@ -9,17 +9,24 @@ namespace zorvel::testing {
 namespace {
 
 constexpr int kSeconds = 3;
+// Opened files stand this long before PLAY, as a user's do.
+constexpr int kStandMs = 1000;
 
 // One kind of file a user may open, and how exactly its sound can honestly
 // be had from it. What a codec adds is stated where the row is.
 struct FormatRow {
     const char* name;
     MediaRecipe recipe;
-    int nominalSlackMs;   // Length() against the recipe's seconds
-    int decodedSlackMs;   // Length() against the samples decoded, and against those heard
-    double soundDelayMs;  // how late the source's first sample comes (a delay no header states)
-    int toneSlackMs;      // where a change of tone is heard against where the source has it
+    int nominalSlackMs;       // Length() against the recipe's seconds
+    int decodedSlackMs;       // Length() against the samples decoded, and against those heard
+    double soundDelayMs;      // how late the source's first sample comes (a delay no header states)
+    int toneSlackMs;          // where a change of tone is heard against where the source has it
+    bool readerSeeks = true;  // false where GStreamer's reader of the kind cannot seek
+    int seekSlackMs = -1;     // where a seek lands, when it is less exact than toneSlackMs
 };
+
+constexpr bool kReaderSeeks = true;
+constexpr bool kReaderCannotSeek = false;
 
 void PrintTo(const FormatRow& row, std::ostream* out) {
     *out << row.name;
@@ -83,6 +90,31 @@ const std::vector<FormatRow> kFormats = {
     // is stamped 3 ms (Matroska counts whole milliseconds): after a seek the
     // sound comes 3 ms late. The final Vorbis packet is decoded whole, 3008 ms.
     {"mkv_vp8_vorbis", Recipe(MediaKind::MkvVp8Vorbis), 3, 6, 0, 4},
+    // GStreamer 1.22's AU reader ends the stream after any seek.
+    {"sun_au", Recipe(MediaKind::SunAu), 1, 1, 0, 2, kReaderCannotSeek},
+    // Read by libsndfile (sfdec), which cannot seek and hands on its last read
+    // whole: 823 frames (18.7 ms) of stale sound past the data chunk.
+    {"wave64", Recipe(MediaKind::Wave64), 1, 20, 0, 2, kReaderCannotSeek},
+    // ffmpeg's muxer pads the ADPCM to 3072 ms, and the file says so; libav's
+    // SMAF reader cannot seek (a seek plays from elsewhere).
+    {"mmf_yamaha_adpcm", Recipe(MediaKind::Mmf, 8000, 1), 73, 1, 0, 2, kReaderCannotSeek},
+    // Ogg's granule positions make both parts exact; GStreamer 1.22's Ogg reader
+    // plays nothing after a seek in a chained file.
+    {"ogg_chained_rate_and_channels", Recipe(MediaKind::OggChained), 1, 1, 0, 2, kReaderCannotSeek},
+    // Each part carries lame's 1105 samples of delay and a part-filled last
+    // frame: 3070 ms decoded. The walk counts whole frames (26.1 ms at 44.1
+    // kHz). At the join the second part's tone follows the first part's padding,
+    // 7 ms later than the first part's delay. Once it has read the file to its
+    // end, GStreamer 1.22's MPEG audio parser places a seek by the second part's
+    // frames, lands past it and ends early (a plain pipeline does the same).
+    {"mp3_rate_change", Recipe(MediaKind::Mp3RateChange), 71, 27, 25.06, 8, kReaderCannotSeek},
+    // mpegpsdemux states 2941 ms, 52 ms short of the 2993 ms decoded, and lands
+    // an accurate seek about a tenth of a second past its target (its first
+    // buffer comes 56 ms after the segment's start, holding sound from later).
+    {"mpeg_ps_mp2", Recipe(MediaKind::MpegPsMp2), 60, 53, 0, 2, kReaderSeeks, 110},
+    // tsdemux states 3059 ms, 40 ms more than the 3019 ms decoded (AAC's frames
+    // of 1024 samples, its priming among them).
+    {"mpeg_ts_aac", Recipe(MediaKind::MpegTsAac), 60, 41, 0, 2},
 };
 
 class FormatMatrixTest : public PlayerFixture, public ::testing::WithParamInterface<FormatRow> {
@@ -91,6 +123,9 @@ protected:
 
     double Delay() const { return row.soundDelayMs / 1000.0; }
     double ToneSlack() const { return row.toneSlackMs / 1000.0; }
+    double SeekSlack() const {
+        return (row.seekSlackMs < 0 ? row.toneSlackMs : row.seekSlackMs) / 1000.0;
+    }
     static std::size_t FrameAt(double seconds) {
         return static_cast<std::size_t>(seconds * kCaptureRate);
     }
@@ -105,10 +140,11 @@ protected:
             << "against the nominal length";
     }
 
-    // Played from the start to the end: every second's tone in turn, each
+    // Played from the start to the end after a stand: every second's tone in turn, each
     // change where the source has it, and the sound lasts the length.
     void ExpectTonesInOrderToTheEnd() {
         capture.Clear();
+        Sleep(kStandMs);
         player.Play();
         ExpectPictureUndecoded();
         ASSERT_TRUE(WaitUntilStopped(std::chrono::seconds(kSeconds + 5)));
@@ -138,7 +174,7 @@ protected:
         const std::vector<std::int16_t> heard = Hear(0.8);
         EXPECT_EQ(ToneAround(heard, 0.25), ToneAt(1));
         const double change = 0.25 + ToneChangeAt(heard, FrameAt(0.25), ToneAt(1), ToneAt(2));
-        EXPECT_NEAR(change, 0.5 + Delay(), ToneSlack()) << "change into second 2";
+        EXPECT_NEAR(change, 0.5 + Delay(), SeekSlack()) << "change into second 2";
     }
 };
 
@@ -154,7 +190,7 @@ TEST_P(FormatMatrixTest, OpensLastsSoundsAndSeeksAsItsFile) {
         SCOPED_TRACE("played from the start");
         ExpectTonesInOrderToTheEnd();
     }
-    {
+    if (row.readerSeeks) {
         SCOPED_TRACE("seek to 1.5 s");
         ExpectSeekLands();
     }

@@ -117,6 +117,41 @@ void EncodeMp3WithCover(const std::string& wav, const std::string& out) {
     std::filesystem::remove(cover);
 }
 
+// The tones cut in two at a whole second (past the middle), the second part
+// made into another format first, each encoded on its own by `encode(part,
+// out)` and the two files joined byte for byte, as users join files with cat.
+template <typename Encode>
+void EncodeJoined(const MediaRecipe& recipe, const std::string& wav,
+                  const std::string& secondFormat, const std::string& out, Encode encode) {
+    const std::string half = std::to_string((recipe.seconds + 1) / 2);
+    const std::string first = out + ".1.wav";
+    const std::string second = out + ".2.wav";
+    Sox(wav, "", first, "trim 0 " + half);
+    Sox(wav, secondFormat, second, "trim " + half);
+    encode(first, out + ".1");
+    encode(second, out + ".2");
+    Run("cat " + Quoted(out + ".1") + " " + Quoted(out + ".2") + " > " + Quoted(out));
+    for (const std::string& part : {first, second, out + ".1", out + ".2"}) {
+        std::filesystem::remove(part);
+    }
+}
+
+void EncodeOggChained(const MediaRecipe& recipe, const std::string& wav, const std::string& out) {
+    const std::string halfRate = std::to_string(recipe.sampleRate / 2);
+    EncodeJoined(recipe, wav, "-c 1 -r " + halfRate, out,
+                 [](const std::string& part, const std::string& encoded) {
+                     Run("oggenc --quiet -q 4 -o " + Quoted(encoded) + " " + Quoted(part));
+                 });
+}
+
+void EncodeMp3RateChange(const MediaRecipe& recipe, const std::string& wav,
+                         const std::string& out) {
+    EncodeJoined(recipe, wav, "-r 48000", out,
+                 [](const std::string& part, const std::string& encoded) {
+                     Run("lame --quiet -t -b 128 " + Quoted(part) + " " + Quoted(encoded));
+                 });
+}
+
 }  // namespace
 
 void EncodeMedia(const MediaRecipe& recipe, const std::string& wav, const std::string& out) {
@@ -172,6 +207,21 @@ void EncodeMedia(const MediaRecipe& recipe, const std::string& wav, const std::s
                                    out);
         case MediaKind::MkvVp8Vorbis:
             return FfmpegWithVideo(recipe, wav, "-c:v libvpx -c:a libvorbis -f matroska", out);
+        case MediaKind::SunAu:
+            return Ffmpeg(wav, "-c:a pcm_s16be -f au", out);
+        case MediaKind::Wave64:
+            return Ffmpeg(wav, "-c:a pcm_s16le -f w64", out);
+        case MediaKind::Mmf:
+            return Ffmpeg(wav, "-c:a adpcm_yamaha -f mmf", out);
+        case MediaKind::OggChained:
+            return EncodeOggChained(recipe, wav, out);
+        case MediaKind::Mp3RateChange:
+            return EncodeMp3RateChange(recipe, wav, out);
+        case MediaKind::MpegPsMp2:
+            return FfmpegWithVideo(recipe, wav, "-c:v mpeg2video -c:a mp2 -b:a 192k -f vob", out);
+        case MediaKind::MpegTsAac:
+            return FfmpegWithVideo(recipe, wav, "-c:v mpeg2video -c:a aac -b:a 128k -f mpegts",
+                                   out);
     }
     throw std::runtime_error("no encoder for this kind");
 }

@@ -57,6 +57,13 @@ constexpr KindFacts kKindFacts[] = {
     {MediaKind::AviMjpegPcm, "avi-mjpeg-pcm", "avi", true},
     {MediaKind::AviH264Ac3, "avi-h264-ac3", "avi", true},
     {MediaKind::MkvVp8Vorbis, "mkv-vp8-vorbis", "mkv", true},
+    {MediaKind::SunAu, "sun-au", "au", false},
+    {MediaKind::Wave64, "wave64", "w64", false},
+    {MediaKind::Mmf, "mmf", "mmf", false},
+    {MediaKind::OggChained, "ogg-chained", "ogg", false},
+    {MediaKind::Mp3RateChange, "mp3-rate-change", "mp3", false},
+    {MediaKind::MpegPsMp2, "mpeg-ps-mp2", "vob", true},
+    {MediaKind::MpegTsAac, "mpeg-ts-aac", "ts", true},
 };
 
 const KindFacts& FactsOf(MediaKind kind) {

@@ -43,6 +43,17 @@ enum class MediaKind {
     AviMjpegPcm,     // MJPEG video + 16-bit PCM sound (ffmpeg)
     AviH264Ac3,      // H.264 video + AC-3 sound (ffmpeg)
     MkvVp8Vorbis,    // VP8 video + Vorbis sound in Matroska (ffmpeg)
+    SunAu,           // 16-bit big-endian PCM in a Sun AU file (ffmpeg)
+    Wave64,          // 16-bit PCM in a Sony Wave64 file (ffmpeg)
+    Mmf,             // Yamaha ADPCM in an SMAF (MMF) file (ffmpeg; 8 kHz mono recipes only)
+    OggChained,      // two Vorbis streams joined end to end (oggenc, then cat), cut at a
+                     // whole second past the middle: the first part at the recipe's rate and
+                     // channels, the second at half the rate, mono
+    Mp3RateChange,   // two MP3s joined end to end (lame -t, then cat), cut likewise: the
+                     // first part at the recipe's rate, the second at 48 kHz
+    MpegPsMp2,       // MPEG-2 video + MP2 sound in an MPEG program stream, as DVDs hold it
+                     // (ffmpeg's VOB muxer)
+    MpegTsAac,       // MPEG-2 video + AAC sound in an MPEG transport stream (ffmpeg)
 };
 
 struct MediaRecipe {
