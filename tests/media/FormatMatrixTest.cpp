@@ -83,6 +83,12 @@ const std::vector<FormatRow> kFormats = {
     // is stamped 3 ms (Matroska counts whole milliseconds): after a seek the
     // sound comes 3 ms late. The final Vorbis packet is decoded whole, 3008 ms.
     {"mkv_vp8_vorbis", Recipe(MediaKind::MkvVp8Vorbis), 3, 6, 0, 4},
+    // The other media tests' own kinds whose MP3 sound states no length (no
+    // header frame): its length is the frame walk's. lame's CBR without its
+    // Info header is as mp3_vbr_no_xing: 116 frames, 3030.2 ms, delay heard.
+    {"mp3_cbr_no_header", Recipe(MediaKind::CbrMp3NoHeader), 31, 1, 25.06, 2},
+    // The same muxer and MP3 encoder as avi_mpeg4_mp3 beside an MJPEG picture.
+    {"avi_mjpeg_mp3", Recipe(MediaKind::AviMjpeg), 31, 1, 25.06, 2},
 };
 
 class FormatMatrixTest : public PlayerFixture, public ::testing::WithParamInterface<FormatRow> {
