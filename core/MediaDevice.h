@@ -15,8 +15,9 @@ namespace zorvel {
 //   the operation returns as if it had succeeded; the core never sees it.
 // A device whose calls are bounded in time (the real one: 10 s for Open, 5 s
 // for the others) also raises "The media device did not respond within N s."
-// (N that bound) from Open, Seek, Play, Pause and Stop when the media layer
-// does not answer in time, and counts as closed from then on.
+// from Open, Seek, Play, Pause and Stop when the media layer does not answer
+// in time (N the seconds its call was given: 5, or what was left of Open's
+// 10), and counts as closed from then on.
 class MediaDevice {
 public:
     virtual ~MediaDevice() = default;
