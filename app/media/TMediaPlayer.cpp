@@ -36,11 +36,11 @@ void TMediaPlayer::GetReady() {
     InitMediaLayer();
 }
 
-void TMediaPlayer::SetDisplay(TPanel* panel) {
-    display_ = panel;
+void TMediaPlayer::SetDisplay(VideoDisplay* display) {
+    display_ = display;
 }
 
-TPanel* TMediaPlayer::Display() const {
+VideoDisplay* TMediaPlayer::Display() const {
     return display_;
 }
 

@@ -8,20 +8,19 @@
 #include "Exception.h"
 #include "MediaDevice.h"
 #include "MediaMode.h"
+#include "VideoDisplay.h"
 #include "WhileWaiting.h"
 
 namespace zorvel {
 
-class TPanel;  // the shell's hidden panel; the device only keeps the pointer
 class MediaSession;
 
 // The media device over GStreamer. Positions and lengths are in milliseconds.
 // Every call belongs on one thread (the UI thread) and returns in bounded
-// time: 10 s for Open, 5 s for the others, 1 s for closing. A pipeline that
-// does not answer within its bound is given up for good: the call raises
-// "The media device did not respond within 5 s." (Seek, Play, Pause and Stop
-// too, whose other errors are only recorded), and the device counts as
-// closed.
+// time: 10 s for Open, 5 s for the others, 1 s for closing; a pipeline that
+// does not answer within its bound is given up for good. Which errors each
+// operation raises and which it records is MediaDevice's contract; Mode()
+// records as Position() does.
 class TMediaPlayer final : public MediaDevice {
 public:
     // Empty factory: the desktop's default audio output (an open fails with a
@@ -41,8 +40,8 @@ public:
     // last one read, so a tick then changes nothing.
     void SetWhileWaiting(WhileWaiting whileWaiting);
 
-    void SetDisplay(TPanel* panel);  // where video would go; never shown
-    TPanel* Display() const;
+    void SetDisplay(VideoDisplay* display);  // kept; nothing is ever shown there
+    VideoDisplay* Display() const;
     MediaMode Mode();  // the device's own mode (at end counts as Stopped)
 
     void SetFileName(const std::string& fileName) override;
@@ -75,7 +74,7 @@ private:
     WhileWaiting whileWaiting_;
     bool calling_ = false;
     std::int32_t lastPosition_ = 0;
-    TPanel* display_ = nullptr;
+    VideoDisplay* display_ = nullptr;
     std::string fileName_;
     std::string lastError_;
     std::unique_ptr<MediaSession> session_;

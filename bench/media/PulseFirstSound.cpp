@@ -7,13 +7,13 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "BenchChild.h"
+#include "Environment.h"
 #include "PrivatePulse.h"
 #include "SoundRound.h"
 #include "SoundTable.h"
@@ -27,15 +27,9 @@ constexpr int kRounds = 3;
 
 // The private server with the null sink "bench"; clients of this process
 // reach it through PULSE_SERVER while it lives.
-class BenchPulse {
-public:
-    BenchPulse() : server_("bench") { setenv("PULSE_SERVER", server_.Address().c_str(), 1); }
-    ~BenchPulse() { unsetenv("PULSE_SERVER"); }
-    BenchPulse(const BenchPulse&) = delete;
-    BenchPulse& operator=(const BenchPulse&) = delete;
-
-private:
-    testing::PrivatePulse server_;
+struct BenchPulse {
+    testing::PrivatePulse server{"bench"};
+    const testing::EnvironmentOverride reached{"PULSE_SERVER", server.Address()};
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "ErrorBox.h"
 #include "Exception.h"
 #include "MediaDevice.h"
 #include "OpenDialog.h"
@@ -119,6 +120,13 @@ class FakeWindow : public Window {
 public:
     int closes = 0;
     void Close() override { ++closes; }
+};
+
+// An error box that keeps every text it was asked to show, in order.
+class RecordingErrorBox : public ErrorBox {
+public:
+    std::vector<std::string> shown;
+    void Show(const std::string& message) override { shown.push_back(message); }
 };
 
 }  // namespace zorvel::testing

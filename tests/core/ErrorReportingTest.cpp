@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "ApplicationTitle.h"
+#include "CoreFakes.h"
 #include "Dispatcher.h"
 #include "ErrorMessage.h"
 #include "Exception.h"
 
 namespace zorvel {
 namespace {
+
+using testing::RecordingErrorBox;
 
 struct TextCase {
     const char* message;
@@ -56,12 +59,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, ApplicationTitleRule,
                                            TitleCase{"/opt/My.Player.v2", "My"},
                                            TitleCase{"/x/.hidden", ""},
                                            TitleCase{"/odd.dir/Bin", "Bin"}));
-
-class RecordingErrorBox : public ErrorBox {
-public:
-    std::vector<std::string> shown;
-    void Show(const std::string& message) override { shown.push_back(message); }
-};
 
 TEST(Dispatcher, ShowsTheErrorThatEndsAHandlerAndStopsItThere) {
     RecordingErrorBox box;

@@ -129,12 +129,6 @@ struct Model {
     }
 };
 
-class RecordingErrorBox : public ErrorBox {
-public:
-    std::vector<std::string> shown;
-    void Show(const std::string& message) override { shown.push_back(message); }
-};
-
 // One run of the program, from start to the last step.
 class ModelledRun {
 public:

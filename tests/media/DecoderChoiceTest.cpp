@@ -40,13 +40,7 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, DecoderChoiceTest,
                                            DecoderCase{MediaKind::VbrMp3NoHeader, kMpg123},
                                            DecoderCase{MediaKind::AviMjpeg, kMpg123},
                                            DecoderCase{MediaKind::AviMpeg4, kMpg123}),
-                         [](const auto& param) {
-                             std::string name = KindName(param.param.kind);
-                             for (char& c : name) {
-                                 c = c == '-' ? '_' : c;
-                             }
-                             return name;
-                         });
+                         [](const auto& row) { return TestNameOf(row.param.kind); });
 
 }  // namespace
 }  // namespace zorvel::testing

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
+#include "Environment.h"
 #include "GstHandles.h"
 #include "PrivatePulse.h"
 #include "TMediaPlayer.h"
@@ -53,11 +53,7 @@ private:
 
 class DesktopOutputTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        setenv("PULSE_SERVER", server.Address().c_str(), 1);
-        ASSERT_TRUE(listener.Listening());
-    }
-    void TearDown() override { unsetenv("PULSE_SERVER"); }
+    void SetUp() override { ASSERT_TRUE(listener.Listening()); }
 
     // Reads the position every 50 ms for `span` while it plays: it must
     // move on at every read, and keep with the time gone by since `from`.
@@ -76,6 +72,7 @@ protected:
     }
 
     PrivatePulse server{"desktop"};
+    const EnvironmentOverride serverForTheDesktop{"PULSE_SERVER", server.Address()};
     MonitorListener listener{server};
     TMediaPlayer player;  // the desktop's output
 };

@@ -115,6 +115,12 @@ const std::vector<FormatRow> kFormats = {
     // tsdemux states 3059 ms, 40 ms more than the 3019 ms decoded (AAC's frames
     // of 1024 samples, its priming among them).
     {"mpeg_ts_aac", Recipe(MediaKind::MpegTsAac), 60, 41, 0, 2},
+    // The other media tests' own kinds whose MP3 sound states no length (no
+    // header frame): its length is the frame walk's. lame's CBR without its
+    // Info header is as mp3_vbr_no_xing: 116 frames, 3030.2 ms, delay heard.
+    {"mp3_cbr_no_header", Recipe(MediaKind::CbrMp3NoHeader), 31, 1, 25.06, 2},
+    // The same muxer and MP3 encoder as avi_mpeg4_mp3 beside an MJPEG picture.
+    {"avi_mjpeg_mp3", Recipe(MediaKind::AviMjpeg), 31, 1, 25.06, 2},
 };
 
 class FormatMatrixTest : public PlayerFixture, public ::testing::WithParamInterface<FormatRow> {

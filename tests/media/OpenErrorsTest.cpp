@@ -3,11 +3,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 
+#include "Environment.h"
 #include "Exception.h"
 #include "MediaUri.h"
 #include "PlayerFixture.h"
@@ -124,20 +125,34 @@ TEST_F(OpenErrorsTest, ATypedUrlIsALocalFileNameNeverFetched) {
     fs::current_path(before);
 }
 
-// With no sound server the default output cannot be had: OPEN says so rather
-// than playing into nothing.
-TEST(DefaultOutputTest, NoSoundServerMeansOpenFails) {
-    setenv("PULSE_SERVER", "unix:/nonexistent/zorvel-test-socket", 1);
-    TMediaPlayer player;
-    player.SetFileName(TestMedia({MediaKind::Wav, 1}));
-    try {
-        player.Open();
-        GTEST_SKIP() << "this machine has an audio device of its own";
-    } catch (const EMCIDeviceError& error) {
-        EXPECT_STRNE(error.what(), "");
-        EXPECT_STRNE(error.what(), "Unknown error code");
+// With no audio output at all, OPEN says so with the sound system's text
+// rather than playing into nothing. The test takes both outputs away for
+// itself, whatever the machine has: the sound server by an address where none
+// listens, and ALSA's devices by a configuration that names none (ALSA reads
+// its configuration again when the variable changes).
+TEST(DefaultOutputTest, NoSoundServerAndNoDeviceMeansOpenFails) {
+    const std::optional<std::string> serverBefore = EnvironmentValue("PULSE_SERVER");
+    const std::optional<std::string> alsaBefore = EnvironmentValue("ALSA_CONFIG_PATH");
+    const std::string file = TestMedia({MediaKind::Wav, 1});
+    const std::string noDevices = TestFolder() + "/alsa-without-devices.conf";
+    std::ofstream(noDevices) << "# No PCM is defined here, not even \"default\".\n";
+    {
+        const EnvironmentOverride noServer("PULSE_SERVER", "unix:/nonexistent/zorvel-test-socket");
+        const EnvironmentOverride noCard("ALSA_CONFIG_PATH", noDevices);
+        TMediaPlayer player;
+        player.SetFileName(file);
+        try {
+            player.Open();
+            ADD_FAILURE() << "opened with no audio output";
+        } catch (const EMCIDeviceError& error) {
+            EXPECT_STRNE(error.what(), "");
+            EXPECT_STRNE(error.what(), "Unknown error code");
+        }
         EXPECT_EQ(player.Mode(), MediaMode::NotOpen);
     }
+    // The tests after this one, in the same process, find what it found.
+    EXPECT_EQ(EnvironmentValue("PULSE_SERVER"), serverBefore);
+    EXPECT_EQ(EnvironmentValue("ALSA_CONFIG_PATH"), alsaBefore);
 }
 
 }  // namespace

@@ -22,13 +22,17 @@ inline const MediaKind kEveryKind[] = {
     MediaKind::AviMpeg4,
 };
 
-// For test names: "vbr-mp3-xing" -> "vbr_mp3_xing".
-inline std::string KindTestName(const ::testing::TestParamInfo<MediaKind>& info) {
-    std::string name = KindName(info.param);
+// A kind as a test's name: "vbr-mp3-xing" -> "vbr_mp3_xing".
+inline std::string TestNameOf(MediaKind kind) {
+    std::string name = KindName(kind);
     for (char& c : name) {
         c = c == '-' ? '_' : c;
     }
     return name;
+}
+
+inline std::string KindTestName(const ::testing::TestParamInfo<MediaKind>& info) {
+    return TestNameOf(info.param);
 }
 
 class PlayerFixture : public ::testing::Test {

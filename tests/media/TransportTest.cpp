@@ -154,16 +154,6 @@ TEST(TMediaPlayerTest, DestroyingThePlayerReleasesEverything) {
     EXPECT_EQ(capture.LiveSinks(), 0);
 }
 
-TEST(TMediaPlayerTest, DisplayIsKeptAcrossOpens) {
-    auto* panel = reinterpret_cast<TPanel*>(0x1234);
-    TMediaPlayer player(RealTimeSink());
-    EXPECT_EQ(player.Display(), nullptr);
-    player.SetDisplay(panel);
-    player.SetFileName(TestMedia({MediaKind::AviMjpeg, 2}));
-    player.Open();
-    EXPECT_EQ(player.Display(), panel);
-}
-
 }  // namespace
 }  // namespace zorvel::testing
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "CaptureSink.h"
+#include "CoreFakes.h"
 #include "Dispatcher.h"
-#include "ErrorBox.h"
 #include "Exception.h"
 #include "FileParts.h"
 #include "MediaMode.h"
@@ -30,6 +30,7 @@ namespace zorvel::reliability {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using testing::RecordingErrorBox;
 
 void Put(const std::string& key, const std::string& value) {
     std::cout << key << '\t' << OneLine(value) << '\n';
@@ -59,12 +60,6 @@ long long MsSince(Clock::time_point start) {
 void Sleep(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
-
-class RecordingErrorBox : public ErrorBox {
-public:
-    void Show(const std::string& message) override { shown.push_back(message); }
-    std::vector<std::string> shown;
-};
 
 class ScriptedDialog : public OpenDialog {
 public:

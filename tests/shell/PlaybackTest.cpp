@@ -1,10 +1,12 @@
 // The whole window over the real media device on generated files: a typical
-// run through the buttons and the seek bar, and EXIT ending the program.
+// run through the buttons and the seek bar, the hidden panel as the device's
+// display, and EXIT ending the program.
 #include <QWindow>
 
 #include "Banner.h"
 #include "CaptureSink.h"
 #include "ChooseFile.h"
+#include "Exception.h"
 #include "ShellFixture.h"
 #include "TestMedia.h"
 #include "toolkit/TApplication.h"
@@ -73,6 +75,38 @@ TEST_F(PlaybackTest, ATypicalRunThroughTheButtonsAndTheSeekBar) {
     ASSERT_TRUE(again.Seen());
     EXPECT_EQ(again.Offered(), QFileInfo(QString::fromStdString(file)).fileName());
     EXPECT_EQ(BannerX, kBannerStartX);
+}
+
+// The window's hidden panel is the device's display. A file with a picture
+// plays its sound, and through an open, a close, a failed open and an open
+// again the panel stays the display, hidden, with no window of its own (as a
+// picture's output would need) and nothing put into it.
+TEST_F(PlaybackTest, APicturesDisplayStaysThePanelAndShowsNothing) {
+    TPanel* panel = form->Panel1;
+    const auto expectThePanelUnshown = [&](const char* after) {
+        SCOPED_TRACE(after);
+        EXPECT_EQ(form->mp->Display(), panel);
+        EXPECT_TRUE(panel->isHidden());
+        EXPECT_EQ(panel->internalWinId(), WId{0});
+        EXPECT_TRUE(panel->findChildren<QWidget*>().isEmpty());
+    };
+    const std::string film = TestMedia({MediaKind::AviMjpeg, 3});
+    const auto openAndHear = [&] {
+        form->mp->SetFileName(film);
+        form->mp->Open();
+        form->mp->Play();
+        EXPECT_TRUE(sink.WaitForFrames(sink.Frames() + 4410, std::chrono::seconds(5)));
+    };
+
+    openAndHear();
+    expectThePanelUnshown("open");
+    form->mp->Close();
+    expectThePanelUnshown("close");
+    form->mp->SetFileName(file + ".missing");
+    EXPECT_THROW(form->mp->Open(), EMCIDeviceError);
+    expectThePanelUnshown("a failed open");
+    openAndHear();
+    expectThePanelUnshown("open again");
 }
 
 struct ExitCase {

@@ -1,7 +1,6 @@
 #include "PrivateDesktop.h"
 
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -84,14 +83,9 @@ void PrivateDesktop::TearDown() {
     manager_.reset();
     bus_.reset();
     server_.reset();
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-        if (it->second) {
-            setenv(it->first.c_str(), it->second->c_str(), 1);
-        } else {
-            unsetenv(it->first.c_str());
-        }
+    while (!environment_.empty()) {
+        environment_.pop_back();
     }
-    saved_.clear();
 }
 
 std::string PrivateDesktop::LogPath(const std::string& name) const {
@@ -122,9 +116,7 @@ std::string PrivateDesktop::Logs() const {
 }
 
 void PrivateDesktop::SetEnvironment(const std::string& name, const std::string& value) {
-    const char* old = getenv(name.c_str());
-    saved_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
-    setenv(name.c_str(), value.c_str(), 1);
+    environment_.push_back(std::make_unique<EnvironmentOverride>(name, value));
 }
 
 std::string PrivateDesktop::StartReporting(std::unique_ptr<ChildProcess>& helper,

@@ -1,12 +1,11 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "ChildProcess.h"
+#include "Environment.h"
 #include "TempFolder.h"
 
 namespace zorvel::testing {
@@ -46,7 +45,8 @@ private:
     void StartWindowManager(const std::vector<std::string>& command);
 
     TempFolder folder_;  // made first, removed last
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    // What the desktop set in the environment, put back last first.
+    std::vector<std::unique_ptr<EnvironmentOverride>> environment_;
     std::string display_;
     std::unique_ptr<ChildProcess> server_;
     std::unique_ptr<ChildProcess> bus_;

@@ -5,9 +5,9 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <chrono>
-#include <cstdlib>
 
 #include "ChooseFile.h"
+#include "Environment.h"
 #include "PlayerState.h"
 #include "PrivatePulse.h"
 #include "ShellFixture.h"
@@ -40,15 +40,11 @@ class StalledOutputTest : public FormTest {
 protected:
     void SetUp() override {
         ResetPlayerState();
-        setenv("PULSE_SERVER", server.Address().c_str(), 1);
         MakeForm();  // the desktop's output: the private server
-    }
-    void TearDown() override {
-        FormTest::TearDown();
-        unsetenv("PULSE_SERVER");
     }
 
     PrivatePulse server;
+    const EnvironmentOverride serverForTheDesktop{"PULSE_SERVER", server.Address()};
 };
 
 TEST_F(StalledOutputTest, StopIsHeldForItsBoundWhileTheWindowGoesOnAndTheUserIsTold) {
