@@ -1,8 +1,16 @@
+#include <cstdio>
+
+#include "DisplayCheck.h"
 #include "PlayerState.h"
 #include "Unit1.h"
 #include "toolkit/TApplication.h"
 
 int main(int argc, char** argv) {
+    // With no display to show the window on, say so and end.
+    if (const auto problem = zorvel::DisplayProblem(argc, argv)) {
+        std::fprintf(stderr, "zorvel: %s\n", problem->c_str());
+        return 1;
+    }
     // 1. The application object.
     zorvel::TApplication application(argc, argv);
     // 2. The main window from its description; its timers start here.

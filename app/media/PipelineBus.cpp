@@ -74,8 +74,11 @@ bool PipelineBus::Handle(GstMessage* message) {
     switch (GST_MESSAGE_TYPE(message)) {
         case GST_MESSAGE_ERROR:
             if (!error_) {
-                error_ = ErrorText(message);
+                error_ = missing_.Explain(message, ErrorText(message));
             }
+            return false;
+        case GST_MESSAGE_ELEMENT:
+            missing_.Note(message);
             return false;
         case GST_MESSAGE_EOS:
             endOfStream_ = true;

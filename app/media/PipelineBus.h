@@ -5,6 +5,7 @@
 #include <string>
 
 #include "GstHandles.h"
+#include "MissingPlugins.h"
 #include "WhileWaiting.h"
 
 namespace zorvel {
@@ -36,6 +37,7 @@ private:
     GstElement* pipeline_;
     WhileWaiting whileWaiting_;
     gst::Bus bus_;
+    MissingPlugins missing_;
     std::optional<std::string> error_;
     bool endOfStream_ = false;
 };

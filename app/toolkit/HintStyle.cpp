@@ -28,4 +28,10 @@ bool ShowHint(QWidget& control, const QEvent& event) {
     return true;
 }
 
+void NameAfterHint(QWidget& control, const QEvent& event) {
+    if (event.type() == QEvent::ToolTipChange) {
+        control.setAccessibleName(control.toolTip());
+    }
+}
+
 }  // namespace zorvel

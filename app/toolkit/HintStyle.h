@@ -18,4 +18,9 @@ public:
 // Shows a control's hint for the hint time; true when the event was taken.
 bool ShowHint(QWidget& control, const QEvent& event);
 
+// A control's hint is also its accessible name: a screen reader says what
+// the tooltip shows (Qt would give the hint only as a description). Call it
+// from the control's event handler.
+void NameAfterHint(QWidget& control, const QEvent& event);
+
 }  // namespace zorvel

@@ -43,6 +43,7 @@ void TSpeedButton::paintEvent(QPaintEvent* /*event*/) {
 }
 
 bool TSpeedButton::event(QEvent* event) {
+    NameAfterHint(*this, *event);
     if (ShowHint(*this, *event)) {
         return true;
     }

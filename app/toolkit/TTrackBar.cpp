@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "HintStyle.h"
+#include "SeekBarAccessible.h"
 #include "TApplication.h"
 
 namespace zorvel {
@@ -23,6 +24,7 @@ TTrackBar::TTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
     connect(this, &QAbstractSlider::actionTriggered, this, &TTrackBar::OnUserAction);
     connect(this, &QAbstractSlider::sliderReleased, this, &TTrackBar::OnDragEnd);
     bar_.SetView(this);
+    InstallSeekBarAccessible();
 }
 
 TTrackBar::~TTrackBar() {
@@ -103,6 +105,7 @@ void TTrackBar::ReportUserScroll() {
 }
 
 bool TTrackBar::event(QEvent* event) {
+    NameAfterHint(*this, *event);
     if (ShowHint(*this, *event)) {
         return true;
     }

@@ -1,3 +1,4 @@
+#include <gst/gst.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -7,6 +8,8 @@
 #include <fstream>
 #include <optional>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "Environment.h"
 #include "Exception.h"
@@ -91,11 +94,73 @@ TEST_F(OpenErrorsTest, EachBadInputFailsWithTheMediaLayersText) {
         {Socket("socket.mp3"), "\"" + folder + "/socket.mp3\" is not a regular file."},
         {"http://127.0.0.1:9/x.mp3", "Resource not found."},
         {"file:///no/such/file.mp3", "Resource not found."},
-        {TestMedia({MediaKind::AviVideoOnly, 1}),
-         "Your GStreamer installation is missing a plug-in."},
+        {TestMedia({MediaKind::AviVideoOnly, 1}), "The file has no sound."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(OpenFailure(c.name), c.text) << c.name;
+    }
+}
+
+// Keeps elements out of decodebin's choice while it stands, as if their
+// plugins were not installed.
+class LeftOut {
+public:
+    explicit LeftOut(const std::vector<const char*>& names) {
+        gst_init(nullptr, nullptr);
+        for (const char* name : names) {
+            if (GstPluginFeature* feature = gst_registry_lookup_feature(gst_registry_get(), name)) {
+                ranks_.emplace_back(feature, gst_plugin_feature_get_rank(feature));
+                gst_plugin_feature_set_rank(feature, GST_RANK_NONE);
+            }
+        }
+    }
+    ~LeftOut() {
+        for (const auto& [feature, rank] : ranks_) {
+            gst_plugin_feature_set_rank(feature, rank);
+            gst_object_unref(feature);
+        }
+    }
+    LeftOut(const LeftOut&) = delete;
+    LeftOut& operator=(const LeftOut&) = delete;
+
+private:
+    std::vector<std::pair<GstPluginFeature*, guint>> ranks_;
+};
+
+// A sound that no installed element reads: GStreamer's text and its own name
+// for what is missing, whether decodebin lacks the container's demuxer or the
+// sound's decoder beside a picture it hands on. A missing picture decoder is
+// not named: it would bring no sound.
+TEST_F(OpenErrorsTest, AMissingDemuxerOrSoundDecoderIsNamed) {
+    const std::string ffmpeg = "ffmpeg -nostdin -hide_banner -loglevel error -y ";
+    const std::string tone = "-f lavfi -i sine=frequency=440:duration=1 ";
+    const std::string picture = "-f lavfi -i testsrc=duration=1:size=64x48:rate=10 ";
+    struct Case {
+        std::string name;
+        std::string encode;
+        std::vector<const char*> leftOut;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"wma.wma",
+         tone + "-c:a wmav2",
+         {"asfdemux"},
+         "Your GStreamer installation is missing a plug-in: Advanced Streaming Format (ASF) "
+         "demuxer."},
+        {"mjpeg-wma.avi",
+         tone + picture + "-c:v mjpeg -c:a wmav2",
+         {"avdec_wmav2"},
+         "Your GStreamer installation is missing a plug-in: Windows Media Audio 8 decoder."},
+        {"mjpeg.avi",
+         picture + "-c:v mjpeg",
+         {"jpegdec", "jpegparse", "avdec_mjpeg"},
+         "The file has no sound."},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder + "/" + c.name;
+        ASSERT_EQ(std::system((ffmpeg + c.encode + " \"" + path + "\"").c_str()), 0) << c.name;
+        const LeftOut leftOut(c.leftOut);
+        EXPECT_EQ(OpenFailure(path), c.text) << c.name;
     }
 }
 
