@@ -93,6 +93,8 @@ MediaSession::MediaSession(const std::string& fileName, const AudioSinkFactory& 
     bus_.Drain();
     const bool endedAtOnce = bus_.TakeEndOfStream();
     RaiseIfFailed();
+    GstElement* pipeline = parts_.pipeline;
+    thread_.Run([pipeline] { KeepOutputFormat(pipeline); }, Left(openDeadline_));
     NoteStand();
     // Where the sound begins on the stream's time line: naught, but for files
     // whose streams start later than the file's first time stamp (MPEG

@@ -17,6 +17,7 @@ namespace zorvel {
 namespace {
 
 constexpr const char* kMissingPlugin = "Your GStreamer installation is missing a plug-in.";
+constexpr const char* kOutputFormat = "output-format";
 
 gst::Element Make(const char* factory, const char* name = nullptr) {
     gst::Element element = gst::Element::SinkRef(gst_element_factory_make(factory, name));
@@ -30,8 +31,8 @@ void Add(GstElement* bin, const gst::Element& element) {
     gst_bin_add(GST_BIN_CAST(bin), element.get());
 }
 
-// decoded sound -> format guard -> converter -> resampler -> output, as one bin
-// with one sink pad.
+// decoded sound -> format guard -> converter -> resampler -> the output's
+// format, once it has one -> output, as one bin with one sink pad.
 gst::Element MakeSoundChain(GstElement* output) {
     gst::Element chain = gst::Element::SinkRef(gst_bin_new("sound"));
     gst::Element guard = gst::Element::SinkRef(MakeAudioFormatGuard());
@@ -40,10 +41,13 @@ gst::Element MakeSoundChain(GstElement* output) {
     }
     gst::Element convert = Make("audioconvert");
     gst::Element resample = Make("audioresample");
-    for (GstElement* element : {guard.get(), convert.get(), resample.get(), output}) {
+    gst::Element outputFormat = Make("capsfilter", kOutputFormat);
+    for (GstElement* element :
+         {guard.get(), convert.get(), resample.get(), outputFormat.get(), output}) {
         gst_bin_add(GST_BIN_CAST(chain.get()), element);  // a ref of its own
     }
-    gst_element_link_many(guard.get(), convert.get(), resample.get(), output, nullptr);
+    gst_element_link_many(guard.get(), convert.get(), resample.get(), outputFormat.get(), output,
+                          nullptr);
     gst::Pad input = gst::Pad::TakeRef(gst_element_get_static_pad(guard.get(), "sink"));
     gst_element_add_pad(chain.get(), gst_ghost_pad_new("sink", input.get()));
     return chain;
@@ -120,6 +124,24 @@ gst::Element MakeSource(const std::string& fileName) {
 }
 
 }  // namespace
+
+// An output that took a new format in mid-stream would drop what it holds: a
+// sound server's sink makes a new server stream for it, and the second a
+// server holds is lost. So the output keeps its first format, and the
+// converter and the resampler take every later change (a chained Ogg's next
+// part, an MP3 whose rate changes).
+void KeepOutputFormat(GstElement* pipeline) {
+    gst::Element filter =
+        gst::Element::TakeRef(gst_bin_get_by_name(GST_BIN_CAST(pipeline), kOutputFormat));
+    if (!filter) {
+        return;
+    }
+    gst::Pad pad = gst::Pad::TakeRef(gst_element_get_static_pad(filter.get(), "src"));
+    gst::Caps format(gst_pad_get_current_caps(pad.get()));
+    if (format) {
+        g_object_set(filter.get(), "caps", format.get(), nullptr);
+    }
+}
 
 SoundPipeline::SoundPipeline(const std::string& fileName, gst::Element output)
     : pipeline_(gst::Element::SinkRef(gst_pipeline_new("zorvel"))), output_(output.get()) {

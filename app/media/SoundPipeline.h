@@ -30,4 +30,8 @@ private:
     GstElement* output_;
 };
 
+// Once `pipeline` (a SoundPipeline's) stands prerolled: its output keeps the
+// format it took for good.
+void KeepOutputFormat(GstElement* pipeline);
+
 }  // namespace zorvel

@@ -8,10 +8,12 @@
 #include <thread>
 
 #include "Environment.h"
-#include "GstHandles.h"
+#include "MonitorCapture.h"
+#include "PlayerFixture.h"
 #include "PrivatePulse.h"
 #include "TMediaPlayer.h"
 #include "TestMedia.h"
+#include "ToneAnalysis.h"
 
 namespace zorvel::testing {
 namespace {
@@ -19,41 +21,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// Records the null sink's monitor with a short latency for as long as it
-// lives: without such a listener the null sink takes its sound in big
-// chunks, and the stream's clock with it. The server settles on the
-// listener's latency within a second; a stream that starts before may stand
-// still meanwhile.
-class MonitorListener {
-public:
-    explicit MonitorListener(const PrivatePulse& server) {
-        gst_init(nullptr, nullptr);
-        const std::string description = "pulsesrc server=" + server.Address() +
-                                        " device=" + server.MonitorName() +
-                                        " buffer-time=40000 latency-time=20000 ! fakesink";
-        pipeline_ = gst::Element::SinkRef(gst_parse_launch(description.c_str(), nullptr));
-        if (pipeline_) {
-            gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING);
-            gst_element_get_state(pipeline_.get(), nullptr, nullptr, 5 * GST_SECOND);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        }
-    }
-    ~MonitorListener() {
-        if (pipeline_) {
-            gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
-        }
-    }
-    MonitorListener(const MonitorListener&) = delete;
-    MonitorListener& operator=(const MonitorListener&) = delete;
-    bool Listening() const { return static_cast<bool>(pipeline_); }
-
-private:
-    gst::Element pipeline_;
-};
-
 class DesktopOutputTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(listener.Listening()); }
+    void SetUp() override { ASSERT_TRUE(monitor.Recording()); }
 
     // Reads the position every 50 ms for `span` while it plays: it must
     // move on at every read, and keep with the time gone by since `from`.
@@ -73,7 +43,7 @@ protected:
 
     PrivatePulse server{"desktop"};
     const EnvironmentOverride serverForTheDesktop{"PULSE_SERVER", server.Address()};
-    MonitorListener listener{server};
+    MonitorCapture monitor{server};
     TMediaPlayer player;  // the desktop's output
 };
 
@@ -86,6 +56,38 @@ TEST_F(DesktopOutputTest, ThePositionFollowsWhatTheServerPlaysAlsoAfterASeek) {
     player.Seek(5000);
     ExpectThePositionToFollow(5000, milliseconds(2000));
 }
+
+// A file whose format changes in mid-stream (a chained Ogg's second part at
+// another rate and channels, an MP3 whose rate changes) plays whole through a
+// sound server, which drops what it holds when its stream changes format.
+class FormatChangeTest : public DesktopOutputTest,
+                         public ::testing::WithParamInterface<MediaKind> {};
+
+TEST_P(FormatChangeTest, PlaysWholeThroughTheServer) {
+    const std::string path = TestMedia({.kind = GetParam(), .seconds = 4});
+    player.SetFileName(path);
+    player.Open();
+    const Clock::time_point started = Clock::now();
+    player.Play();
+    const std::optional<milliseconds> first = monitor.FirstSoundAfter(started, milliseconds(1000));
+    ASSERT_TRUE(first.has_value());
+    const std::optional<milliseconds> last = monitor.LastSoundAfter(started, milliseconds(6000));
+    ASSERT_TRUE(last.has_value());
+    // The sound lasts as long as its decoded samples (the two parts' MP3
+    // delay and padding are heard as quiet, so the span is a little short).
+    EXPECT_NEAR(static_cast<double>((*last - *first).count()), DecodedMilliseconds(path), 80);
+    const std::vector<std::int16_t> heard = monitor.HeardFrom(started + *first, 4.0);
+    for (int s = 0; s < 4; ++s) {
+        EXPECT_EQ(DominantFrequency(heard, static_cast<std::size_t>((s + 0.6) * kCaptureRate),
+                                    kCaptureRate / 20),
+                  ToneAt(s))
+            << "second " << s;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FormatChangeTest,
+                         ::testing::Values(MediaKind::OggChained, MediaKind::Mp3RateChange),
+                         KindTestName);
 
 }  // namespace
 }  // namespace zorvel::testing
