@@ -114,6 +114,9 @@ private:
             Call([this] { device_.Play(); });
         } else if (verb == "device-pause") {
             Call([this] { device_.Pause(); });
+        } else if (verb == "device-seek") {
+            const std::int32_t to = std::stoi(argument(1));
+            Call([this, to] { device_.Seek(to); });
         } else if (verb == "device-stop") {
             Call([this] { device_.Stop(); });
         } else if (verb == "device-close") {

@@ -80,6 +80,32 @@ TEST_F(StalledSoundServer, StopFailsWithinItsBoundAndTheNextOpenPlaysOnceTheServ
     ASSERT_NO_FATAL_FAILURE(PlayThroughTheServer()) << "after the server answered again";
 }
 
+// The output waits on the server afresh when PLAY comes after a seek; that
+// wait too runs out within the bound, is told as such, and closes the device.
+TEST_F(StalledSoundServer, PlayAfterASeekFailsWithinItsBoundAndTheNextOpenPlaysOnceTheServerIsBack) {
+    ASSERT_NO_FATAL_FAILURE(PlayThroughTheServer());
+    ASSERT_TRUE(probe.Request({"device-stop"}, Scaled(seconds(10))));
+    const auto seek = probe.Request({"device-seek", "2000"}, Scaled(seconds(10)));
+    ASSERT_TRUE(seek);
+    ASSERT_EQ(seek->Get("raised"), "") << seek->Get("lastError");
+    {
+        testing::FrozenPulse frozen(server);
+        ASSERT_TRUE(probe.Request({"wait", "300"}, Scaled(seconds(10))));
+        const auto play = probe.Request({"device-play"}, kCallBound + Scaled(seconds(1)));
+        ASSERT_TRUE(play) << "PLAY held the device while the server stood stopped";
+        EXPECT_LE(Number(*play, "callMs"), kCallBound.count());
+        if (play->Get("mode") != "Playing") {
+            EXPECT_EQ(play->Get("raised"), kNoResponse) << play->Get("lastError");
+            EXPECT_EQ(play->Get("mode"), "NotOpen");
+        }
+        const auto again = probe.Request({"device-play"}, kCallBound + Scaled(seconds(1)));
+        ASSERT_TRUE(again);
+        EXPECT_LE(Number(*again, "callMs"), kCallBound.count()) << "a second PLAY waited again";
+        ASSERT_TRUE(probe.Request({"device-close"}, Scaled(seconds(2))));
+    }
+    ASSERT_NO_FATAL_FAILURE(PlayThroughTheServer()) << "after the server answered again";
+}
+
 TEST_F(StalledSoundServer, ExitEndsTheProbeWithinTwoSecondsWhileTheServerStandsStopped) {
     ASSERT_NO_FATAL_FAILURE(PlayThroughTheServer());
     testing::FrozenPulse frozen(server);
