@@ -10,7 +10,7 @@ constexpr int kDefaultIntervalMs = 1000;
 
 TTimer::TTimer(QObject* owner) : QObject(owner) {
     timer_.setInterval(kDefaultIntervalMs);
-    connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+    connect(&timer_, &QTimer::timeout, this, [this] { CallHandler(OnTimer); });
     Restart();
 }
 
@@ -22,15 +22,6 @@ void TTimer::SetInterval(int milliseconds) {
 void TTimer::SetEnabled(bool enabled) {
     enabled_ = enabled;
     Restart();
-}
-
-void TTimer::Tick() {
-    if (ticking_) {
-        return;
-    }
-    ticking_ = true;
-    CallHandler(OnTimer);
-    ticking_ = false;
 }
 
 void TTimer::Restart() {

@@ -7,10 +7,10 @@
 namespace zorvel {
 
 // A timer owned by its window. Its ticks come from whatever event loop runs,
-// the modal loops of dialogs and boxes included; each runs OnTimer. A tick
-// that comes while OnTimer still runs (a device call inside it that waits
-// serves the event loop) is skipped: a handler's run is never nested in its
-// own, which would clear its flags under it.
+// the modal loops of dialogs and boxes included; each runs OnTimer. Qt never
+// runs a timer's tick inside that timer's own handler (a device call in the
+// position tick that waits serves the event loop): the tick's flag cannot be
+// cleared under it (tests/shell/TimerTest.cpp).
 class TTimer final : public QObject {
 public:
     explicit TTimer(QObject* owner);
@@ -25,11 +25,8 @@ public:
 private:
     void Restart();
 
-    void Tick();
-
     QTimer timer_;
     bool enabled_ = true;
-    bool ticking_ = false;
 };
 
 }  // namespace zorvel

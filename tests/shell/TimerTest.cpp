@@ -1,7 +1,7 @@
-// A timer's handler is never nested in its own run: a device call inside the
-// position tick that waits serves the event loop, and a tick run within it
-// would clear the tick's flag under the outer one, whose write to the bar
-// would then seek.
+// Qt never runs a timer's tick inside that timer's own handler. The position
+// tick relies on it: a device call inside it that waits serves the event
+// loop, and a tick run within it would clear the tick's flag under the outer
+// one, whose write to the bar would then seek.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -21,7 +21,7 @@ void WaitServing(int ms) {
     }
 }
 
-TEST(TimerTest, ATickThatComesWhileItsHandlerWaitsIsSkippedAndTheTicksGoOnAfter) {
+TEST(TimerTest, ATickIsNeverNestedInItsOwnHandlerAndTheTicksGoOnAfter) {
     QObject owner;
     TTimer timer(&owner);
     timer.SetInterval(20);
