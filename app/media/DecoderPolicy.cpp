@@ -22,8 +22,12 @@ Feature FindFeature(const char* name) {
     return Feature::TakeRef(gst_registry_lookup_feature(gst_registry_get(), name));
 }
 
-// mpg123 goes one rank above every libav decoder that could take an MP3 (in
-// Debian's build they share its rank, and the tie goes to libav by name).
+// mpg123 goes one rank above every libav decoder that could take an MP3: in
+// GStreamer 1.22 they share the rank MARGINAL, and the tie goes to libav by
+// name, which loads libav's 40 MiB and decodes 1.5 times slower
+// (shared/notes). GStreamer 1.24 ranks mpg123 PRIMARY (commit 2dd65d87,
+// "mpg123audiodec: Update rank from MARGINAL to PRIMARY"); there it is left
+// as it is, and this can go once 1.24 is the oldest supported.
 void PreferMpg123() {
     guint highest = GST_RANK_MARGINAL;
     for (const char* name :
@@ -32,7 +36,8 @@ void PreferMpg123() {
             highest = std::max(highest, gst_plugin_feature_get_rank(feature.get()));
         }
     }
-    if (Feature mpg123 = FindFeature("mpg123audiodec"); mpg123) {
+    Feature mpg123 = FindFeature("mpg123audiodec");
+    if (mpg123 && gst_plugin_feature_get_rank(mpg123.get()) <= highest) {
         gst_plugin_feature_set_rank(mpg123.get(), highest + 1);
     }
 }

@@ -62,7 +62,7 @@ std::chrono::milliseconds Left(std::chrono::steady_clock::time_point deadline) {
 
 }  // namespace
 
-// Runs before bus_ and the rest are made: it touches only the thread.
+// Runs before parts_, bus_ and the rest are made: it touches only the thread.
 MediaSession::Parts MediaSession::Build(const std::string& fileName,
                                         const AudioSinkFactory& makeOutput) {
     // Connecting to a sound server may block as long as the server does, and
@@ -210,7 +210,8 @@ std::int32_t MediaSession::Position() {
     if (atEnd_) {
         return length_;
     }
-    const std::int32_t ms = NanosecondsToMs(std::max<std::int64_t>(QueryPosition() - soundStart_, 0));
+    const std::int32_t ms =
+        NanosecondsToMs(std::max<std::int64_t>(QueryPosition() - soundStart_, 0));
     return ms < length_ ? ms : length_;
 }
 
@@ -280,8 +281,11 @@ void MediaSession::Pause() {
     } else if (mode_ == MediaMode::Paused) {
         try {
             StartPlaying();
+        } catch (const EPipelineStuck&) {
+            throw;  // given up: never touched again
         } catch (const EMCIDeviceError&) {
-            // A failed resume plays afresh, as PLAY would.
+            // The pipeline refused to resume (its state change failed): it
+            // plays afresh, as PLAY would.
             mode_ = MediaMode::Stopped;
             Play();
         }

@@ -26,6 +26,9 @@ public:
                  const WhileWaiting& whileWaiting);
 
     std::int32_t Length() const { return length_; }
+    // Queries, but each takes the bus's news first (TakeBusNews): at the end
+    // of the stream they stop the device (a state change, up to 5 s), and at
+    // its first error they have the thread draw the pipeline.
     std::int32_t Position();
     MediaMode Mode();
     bool Stuck() const { return thread_.Stuck(); }
@@ -42,7 +45,9 @@ private:
     };
     Parts Build(const std::string& fileName, const AudioSinkFactory& makeOutput);
 
-    void TakeBusNews();    // end of stream and errors seen on the bus
+    // The one way bus messages are handled: every call starts here, through
+    // RaiseIfFailed. An end of stream while playing stops the device there.
+    void TakeBusNews();
     void RaiseIfFailed();  // and raises once the stream has failed
     void SeekAndWait(std::int64_t ns);
     void Halt();  // to PAUSED, waiting
@@ -60,6 +65,10 @@ private:
     std::int64_t QueryPosition();  // of what is heard; 0 when unknown
     std::int64_t QueryLength(const std::string& fileName);
 
+    // Made in this order, which the constructor relies on: the thread first,
+    // then the pipeline built on it (Build), then the pipeline's bus. (Built
+    // with -Wall, a reordering that used a member before it is made is a
+    // -Wuninitialized error.)
     const std::chrono::steady_clock::time_point openDeadline_;
     PipelineThread thread_;
     const Parts parts_;

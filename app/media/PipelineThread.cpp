@@ -22,13 +22,15 @@ std::string NoResponseText(std::chrono::milliseconds limit) {
 
 }  // namespace
 
+// Held by both the PipelineThread and its thread (a shared_ptr each), so it
+// lives as long as the longer of them.
 struct PipelineThread::Shared {
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<std::function<void()>> jobs;
-    bool ending = false;
-    gst::Element pipeline;
-    std::promise<void> ended;
+    std::mutex mutex;                        // guards jobs, ending and pipeline
+    std::condition_variable wake;            // the thread's: a job came, or the end
+    std::deque<std::function<void()>> jobs;  // posted by the caller, run and dropped by the thread
+    bool ending = false;                     // set by the caller's destructor
+    gst::Element pipeline;                   // adopted from the caller; released by the thread last
+    std::promise<void> ended;                // set by the thread alone, as its last act
 };
 
 namespace {

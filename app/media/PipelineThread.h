@@ -32,8 +32,8 @@ public:
 class PipelineThread {
 public:
     explicit PipelineThread(WhileWaiting whileWaiting);
-    // Tears the adopted pipeline down on the thread, waiting at most `limit`;
-    // a thread still busy then is left to finish on its own.
+    // Tears the adopted pipeline down on the thread, waiting at most a second;
+    // a thread still busy then (or one given up) is left to finish on its own.
     ~PipelineThread();
     PipelineThread(const PipelineThread&) = delete;
     PipelineThread& operator=(const PipelineThread&) = delete;
@@ -43,8 +43,11 @@ public:
 
     // Runs `call` on the thread and returns what it returns (or raises what it
     // raises). Raises EPipelineStuck when it has not returned within `limit`,
-    // and at once on every call after that. `call` must own what it uses: it
-    // may outlive the caller's wait. A long wait serves `whileWaiting`.
+    // and at once on every call after that. A long wait serves `whileWaiting`.
+    // `call` may outlive the caller's wait, so it must own what it uses, with
+    // one exception: raw pointers into the adopted pipeline (its elements) are
+    // safe, because the thread releases the pipeline only once its queue has
+    // drained, after every call posted to it has run.
     template <typename Call>
     auto Run(Call call, std::chrono::milliseconds limit) -> std::invoke_result_t<Call> {
         using Result = std::invoke_result_t<Call>;

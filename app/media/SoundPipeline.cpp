@@ -99,12 +99,22 @@ GstPadProbeReturn AnswerByteLength(GstPad*, GstPadProbeInfo* info, gpointer leng
     return GST_PAD_PROBE_HANDLED;
 }
 
-// wavparse steps over odd-sized data without its pad byte, looks for one more
-// chunk at the pad byte, and ends the stream before the first sample (sox
-// writes such files). Where the pad byte is the file's last, the file is said
-// to end before it, and wavparse stops looking there.
+// wavparse before 1.27.1 steps over odd-sized data without its pad byte,
+// looks for one more chunk at the pad byte, and ends the stream before the
+// first sample (sox writes such files). Where the pad byte is the file's last,
+// the file is said to end before it, and wavparse stops looking there.
+// GStreamer 1.27.1 mends it (commit ba8fd35e, "wavparse: Ignore EOS when
+// parsing the headers", issue 4426); this can go once 1.27.1 is the oldest
+// supported.
+bool ReaderStopsAtThePadByte() {
+    gst::ObjectHandle<GstPluginFeature> wavparse = gst::ObjectHandle<GstPluginFeature>::TakeRef(
+        gst_registry_lookup_feature(gst_registry_get(), "wavparse"));
+    return wavparse && !gst_plugin_feature_check_version(wavparse.get(), 1, 27, 1);
+}
+
 void HideTrailingPadByte(GstElement* source, const WavLayout& wav) {
-    if (wav.dataSize % 2 == 0 || wav.dataOffset + wav.dataSize + 1 != wav.fileSize) {
+    if (wav.dataSize % 2 == 0 || wav.dataOffset + wav.dataSize + 1 != wav.fileSize ||
+        !ReaderStopsAtThePadByte()) {
         return;
     }
     gst::Pad pad = gst::Pad::TakeRef(gst_element_get_static_pad(source, "src"));

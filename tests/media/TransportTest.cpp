@@ -183,5 +183,28 @@ TEST(StreamErrorTest, AnErrorWhilePlayingStopsTheDeviceAndIsRecordedNotRaised) {
     EXPECT_NO_THROW(player.Stop());
 }
 
+// A resume the pipeline refuses (its change to PLAYING fails) plays afresh as
+// PLAY would; when that is refused too, the failure is recorded, not raised,
+// and the device stands stopped.
+TEST(RefusedResumeTest, IsRecordedAndLeavesTheDeviceStopped) {
+    GstElement* output = nullptr;  // held by the player's pipeline while it is open
+    TMediaPlayer player([&output] {
+        output = gst_element_factory_make("fakesink", nullptr);
+        g_object_set(output, "sync", TRUE, nullptr);
+        return output;
+    });
+    player.SetFileName(TestMedia({.kind = MediaKind::Wav, .seconds = 3}));
+    player.Open();
+    player.Play();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    player.Pause();
+    ASSERT_EQ(player.Mode(), MediaMode::Paused);
+    gst_util_set_object_arg(G_OBJECT(output), "state-error", "paused-to-playing");
+    EXPECT_NO_THROW(player.Pause());
+    EXPECT_NE(player.LastError(), "");
+    EXPECT_EQ(player.Mode(), MediaMode::Stopped);
+    EXPECT_NO_THROW(player.Length()) << "the device was closed";
+}
+
 }  // namespace
 }  // namespace zorvel::testing
