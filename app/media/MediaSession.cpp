@@ -87,7 +87,8 @@ MediaSession::MediaSession(const std::string& fileName, const AudioSinkFactory& 
     : openDeadline_(std::chrono::steady_clock::now() + kOpenLimit),
       thread_(whileWaiting),
       parts_(Build(fileName, makeOutput)),
-      bus_(parts_.pipeline, whileWaiting) {
+      bus_(parts_.pipeline, parts_.output, whileWaiting),
+      fileName_(fileName) {
     ChangeState(GST_STATE_PAUSED, Left(openDeadline_));
     // A stream that holds nothing ends as it prerolls: it stands at its end.
     bus_.Drain();
@@ -136,8 +137,11 @@ std::int64_t MediaSession::QueryLength(const std::string& fileName) {
 // or records it as LastError() (the others).
 void MediaSession::TakeBusNews() {
     bus_.Drain();
-    if (std::optional<std::string> error = bus_.TakeError(); error && !failure_) {
-        failure_ = std::move(error);
+    if (std::optional<PipelineBus::Error> error = bus_.TakeError(); error && !failure_) {
+        failure_ = std::move(error->text);
+        if (error->outputLost) {
+            NoteOutputLost();
+        }
         mode_ = MediaMode::Stopped;
         DumpPipeline("zorvel-error");
     }
@@ -200,6 +204,16 @@ void MediaSession::WaitUntilDone(std::chrono::steady_clock::time_point deadline,
     }
 }
 
+// Where the sound stopped, as the pipeline last knew it; a playing device
+// stands as if paused there, so PAUSE too goes on from there.
+void MediaSession::NoteOutputLost() {
+    lost_ =
+        LostOutput{.fileName = fileName_,
+                   .length = length_,
+                   .position = PositionKnown(),
+                   .mode = mode_ == MediaMode::Stopped ? MediaMode::Stopped : MediaMode::Paused};
+}
+
 MediaMode MediaSession::Mode() {
     RaiseIfFailed();
     return mode_;
@@ -207,6 +221,10 @@ MediaMode MediaSession::Mode() {
 
 std::int32_t MediaSession::Position() {
     RaiseIfFailed();
+    return PositionKnown();
+}
+
+std::int32_t MediaSession::PositionKnown() {
     if (atEnd_) {
         return length_;
     }

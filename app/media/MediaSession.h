@@ -6,6 +6,7 @@
 #include <string>
 
 #include "AudioOutput.h"
+#include "LostOutput.h"
 #include "MediaMode.h"
 #include "PipelineBus.h"
 #include "PipelineThread.h"
@@ -32,6 +33,10 @@ public:
     std::int32_t Position();
     MediaMode Mode();
     bool Stuck() const { return thread_.Stuck(); }
+    // How the device stood when its output lost its device or sound server;
+    // nothing while it has not. The session is then good for nothing but
+    // telling where a new one should go on; its calls raise the output's error.
+    const std::optional<LostOutput>& OutputLost() const { return lost_; }
 
     void Seek(std::int32_t position);
     void Play();
@@ -62,7 +67,9 @@ private:
                        std::chrono::milliseconds limit);
     [[noreturn]] void Fail();  // with the stream's error text, if any
     void DumpPipeline(const char* name);
-    std::int64_t QueryPosition();  // of what is heard; 0 when unknown
+    std::int64_t QueryPosition();  // of what is heard, on the stream's time line; 0 when unknown
+    std::int32_t PositionKnown();  // ms from the first sound, within the length
+    void NoteOutputLost();
     std::int64_t QueryLength(const std::string& fileName);
 
     // Made in this order, which the constructor relies on: the thread first,
@@ -77,7 +84,9 @@ private:
     std::int64_t soundStart_ = 0;  // ns on the stream's time line
     MediaMode mode_ = MediaMode::Stopped;
     bool atEnd_ = false;
-    std::optional<std::string> failure_;   // the error that ended the stream
+    const std::string fileName_;
+    std::optional<std::string> failure_;  // the error that ended the stream
+    std::optional<LostOutput> lost_;
     std::optional<GstClockTime> stoodAt_;  // the server's clock as the output last stood
     bool serverHoldsSound_ = false;        // sound written but not yet heard, kept while it stands
 };

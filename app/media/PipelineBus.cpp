@@ -7,8 +7,23 @@
 
 namespace zorvel {
 
-PipelineBus::PipelineBus(GstElement* pipeline, WhileWaiting whileWaiting)
+namespace {
+
+bool OutputLost(GstMessage* error, GstElement* output) {
+    GError* raw = nullptr;
+    gst_message_parse_error(error, &raw, nullptr);
+    const gst::Error parsed(raw);
+    GstObject* source = GST_MESSAGE_SRC(error);
+    GstObject* sink = static_cast<GstObject*>(static_cast<void*>(output));
+    return parsed && parsed->domain == GST_RESOURCE_ERROR &&
+           (source == sink || gst_object_has_as_ancestor(source, sink));
+}
+
+}  // namespace
+
+PipelineBus::PipelineBus(GstElement* pipeline, GstElement* output, WhileWaiting whileWaiting)
     : pipeline_(pipeline),
+      output_(output),
       whileWaiting_(std::move(whileWaiting)),
       bus_(gst::Bus::TakeRef(gst_element_get_bus(pipeline))) {}
 
@@ -58,8 +73,8 @@ std::optional<bool> PipelineBus::TakeAsyncDone(std::chrono::milliseconds slice) 
     return false;
 }
 
-std::optional<std::string> PipelineBus::TakeError() {
-    std::optional<std::string> error;
+std::optional<PipelineBus::Error> PipelineBus::TakeError() {
+    std::optional<Error> error;
     error.swap(error_);
     return error;
 }
@@ -74,7 +89,8 @@ bool PipelineBus::Handle(GstMessage* message) {
     switch (GST_MESSAGE_TYPE(message)) {
         case GST_MESSAGE_ERROR:
             if (!error_) {
-                error_ = missing_.Explain(message, ErrorText(message));
+                error_ = Error{missing_.Explain(message, ErrorText(message)),
+                               OutputLost(message, output_)};
             }
             return false;
         case GST_MESSAGE_ELEMENT:

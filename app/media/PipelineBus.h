@@ -15,7 +15,8 @@ namespace zorvel {
 // for something else.
 class PipelineBus {
 public:
-    PipelineBus(GstElement* pipeline, WhileWaiting whileWaiting);
+    // `output` is the pipeline's sink, to tell its errors apart.
+    PipelineBus(GstElement* pipeline, GstElement* output, WhileWaiting whileWaiting);
 
     // Handles every message already posted.
     void Drain();
@@ -24,8 +25,14 @@ public:
     // change, an error arrives or the time is up.
     Wait WaitAsyncDone(std::chrono::milliseconds limit);
 
-    // The first error since the last call, in GStreamer's own words.
-    std::optional<std::string> TakeError();
+    struct Error {
+        std::string text;  // in GStreamer's own words
+        // The output lost its device or sound server (a resource error of
+        // the sink's own), as when the server ends.
+        bool outputLost;
+    };
+    // The first error since the last call.
+    std::optional<Error> TakeError();
     // Whether the stream ended since the last call.
     bool TakeEndOfStream();
 
@@ -35,10 +42,11 @@ private:
     std::optional<bool> TakeAsyncDone(std::chrono::milliseconds slice);
 
     GstElement* pipeline_;
+    GstElement* output_;
     WhileWaiting whileWaiting_;
     gst::Bus bus_;
     MissingPlugins missing_;
-    std::optional<std::string> error_;
+    std::optional<Error> error_;
     bool endOfStream_ = false;
 };
 

@@ -45,6 +45,9 @@ VideoDisplay* TMediaPlayer::Display() const {
 }
 
 MediaMode TMediaPlayer::Mode() {
+    if (lost_) {
+        return lost_->mode;
+    }
     if (!session_) {
         return MediaMode::NotOpen;
     }
@@ -54,6 +57,9 @@ MediaMode TMediaPlayer::Mode() {
         mode = session_->Mode();
     } catch (const EMCIDeviceError& error) {
         Record(error);
+    }
+    if (lost_) {
+        return lost_->mode;
     }
     return session_ ? mode : MediaMode::NotOpen;
 }
@@ -72,12 +78,18 @@ void TMediaPlayer::Open() {
 }
 
 std::int32_t TMediaPlayer::Length() {
+    if (lost_) {
+        return lost_->length;
+    }
     return OpenSession().Length();
 }
 
 std::int32_t TMediaPlayer::Position() {
     if (calling_) {
         return lastPosition_;
+    }
+    if (lost_) {
+        return lost_->position;
     }
     if (!session_) {
         return 0;
@@ -88,23 +100,70 @@ std::int32_t TMediaPlayer::Position() {
     } catch (const EMCIDeviceError& error) {
         Record(error);
     }
-    return lastPosition_;
+    return lost_ ? lost_->position : lastPosition_;
 }
 
 void TMediaPlayer::Seek(std::int32_t position) {
+    if (lost_) {
+        lost_->Seek(position);
+        return;
+    }
     Recorded("seek", [position](MediaSession& session) { session.Seek(position); });
 }
 
 void TMediaPlayer::Play() {
+    if (lost_ && !Rejoin()) {
+        return;
+    }
     Recorded("play", [](MediaSession& session) { session.Play(); });
 }
 
 void TMediaPlayer::Pause() {
+    if (lost_) {
+        if (lost_->Paused() && Rejoin()) {
+            Recorded("resume", [](MediaSession& session) { session.Play(); });
+        }
+        return;
+    }
     Recorded("pause", [](MediaSession& session) { session.Pause(); });
 }
 
 void TMediaPlayer::Stop() {
+    if (lost_) {
+        lost_->Stop();
+        return;
+    }
     Recorded("stop", [](MediaSession& session) { session.Stop(); });
+}
+
+// Its pipeline goes at once: the sound server's connection is shared by every
+// sink of the process and made anew only once no sink holds the lost one.
+void TMediaPlayer::SetAsideLostOutput() {
+    if (session_ && session_->OutputLost()) {
+        GST_CAT_INFO(zorvel_debug, "the output was lost at %d ms",
+                     session_->OutputLost()->position);
+        lost_ = session_->OutputLost();
+        session_.reset();
+    }
+}
+
+// The file opened afresh on an output that came back, standing where the
+// sound stopped. While it is still away that fails and is recorded; the
+// device stands as it was, so the next try goes on.
+bool TMediaPlayer::Rejoin() {
+    GST_CAT_INFO(zorvel_debug, "opening afresh at %d ms", lost_->position);
+    const Calling calling(*this);
+    try {
+        auto fresh = std::make_unique<MediaSession>(lost_->fileName, audioSink_, whileWaiting_);
+        fresh->Seek(lost_->position);
+        session_ = std::move(fresh);
+        lost_.reset();
+        return true;
+    } catch (const EMCIDeviceError& error) {
+        GST_CAT_INFO(zorvel_debug, "recorded: %s", error.what());
+        lastError_ = error.what();
+        return false;
+    }
 }
 
 template <typename Operation>
@@ -130,11 +189,14 @@ void TMediaPlayer::Record(const EMCIDeviceError& error) {
     // A pipeline that did not answer is never touched again.
     if (session_->Stuck()) {
         session_.reset();
+        return;
     }
+    SetAsideLostOutput();
 }
 
 void TMediaPlayer::Close() {
     session_.reset();
+    lost_.reset();
 }
 
 MediaSession& TMediaPlayer::OpenSession() {

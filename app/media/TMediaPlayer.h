@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "AudioOutput.h"
 #include "Exception.h"
+#include "LostOutput.h"
 #include "MediaDevice.h"
 #include "MediaMode.h"
 #include "VideoDisplay.h"
@@ -66,6 +68,10 @@ private:
     void Recorded(const char* name, Operation operation);
     // Keeps the error as LastError(); gives up a session that did not answer.
     void Record(const EMCIDeviceError& error);
+    // A session whose output was lost gives way to how it stood (lost_).
+    void SetAsideLostOutput();
+    // Opens the file afresh where its sound stopped; true once that worked.
+    bool Rejoin();
 
     // Marks the calls that may serve whileWaiting_.
     class Calling;
@@ -78,6 +84,7 @@ private:
     std::string fileName_;
     std::string lastError_;
     std::unique_ptr<MediaSession> session_;
+    std::optional<LostOutput> lost_;  // instead of a session, while its output is lost
 };
 
 }  // namespace zorvel
