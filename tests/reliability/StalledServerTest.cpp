@@ -80,11 +80,13 @@ TEST_F(StalledSoundServer, StopFailsWithinItsBoundAndTheNextOpenPlaysOnceTheServ
     ASSERT_NO_FATAL_FAILURE(PlayThroughTheServer()) << "after the server answered again";
 }
 
-// The output waits on the server afresh when PLAY comes after a seek; that
-// wait too runs out within the bound, is told as such, and closes the device.
-TEST_F(StalledSoundServer, PlayAfterASeekFailsWithinItsBoundAndTheNextOpenPlaysOnceTheServerIsBack) {
-    ASSERT_NO_FATAL_FAILURE(PlayThroughTheServer());
-    ASSERT_TRUE(probe.Request({"device-stop"}, Scaled(seconds(10))));
+// PLAY after a seek waits for the server, which stands stopped: that wait
+// too runs out within the bound, is told as such, and closes the device.
+TEST_F(StalledSoundServer,
+       PlayAfterASeekFailsWithinItsBoundAndTheNextOpenPlaysOnceTheServerIsBack) {
+    const auto open = probe.Request({"device-open", file}, Scaled(seconds(20)));
+    ASSERT_TRUE(open);
+    ASSERT_EQ(open->Get("outcome"), "ok") << open->Get("text");
     const auto seek = probe.Request({"device-seek", "2000"}, Scaled(seconds(10)));
     ASSERT_TRUE(seek);
     ASSERT_EQ(seek->Get("raised"), "") << seek->Get("lastError");
