@@ -101,7 +101,11 @@ MediaSession::MediaSession(const std::string& fileName, const AudioSinkFactory& 
     // whose streams start later than the file's first time stamp (MPEG
     // program and transport streams). Positions count from the first sound.
     soundStart_ = QueryPosition();
-    length_ = NanosecondsToMs(QueryLength(fileName));
+    const std::int64_t length = QueryLength(fileName);
+    length_ = NanosecondsToMs(length);
+    if (thread_.Run([pipeline] { return SeeksNeedTheirStop(pipeline); }, Left(openDeadline_))) {
+        seekStop_ = soundStart_ + length;
+    }
     atEnd_ = endedAtOnce && length_ == 0;
 }
 
@@ -260,9 +264,12 @@ void MediaSession::SeekAndWait(std::int64_t ns) {
     // demuxer once, and the picture's drain follows the flush.
     GstElement* output = parts_.output;
     const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+    const std::optional<std::int64_t> stop = seekStop_;
     if (!thread_.Run(
-            [output, flags, ns] {
-                return gst_element_seek_simple(output, GST_FORMAT_TIME, flags, ns) != FALSE;
+            [output, flags, ns, stop] {
+                return gst_element_seek(output, 1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, ns,
+                                        stop ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
+                                        stop.value_or(-1)) != FALSE;
             },
             kChangeLimit)) {
         Fail();

@@ -81,7 +81,8 @@ private:
     const Parts parts_;
     PipelineBus bus_;
     std::int32_t length_ = 0;
-    std::int64_t soundStart_ = 0;  // ns on the stream's time line
+    std::int64_t soundStart_ = 0;           // ns on the stream's time line
+    std::optional<std::int64_t> seekStop_;  // for readers that need it (SeeksNeedTheirStop)
     MediaMode mode_ = MediaMode::Stopped;
     bool atEnd_ = false;
     const std::string fileName_;

@@ -153,6 +153,21 @@ void KeepOutputFormat(GstElement* pipeline) {
     }
 }
 
+bool SeeksNeedTheirStop(GstElement* pipeline) {
+    GstIterator* elements = gst_bin_iterate_recurse(GST_BIN_CAST(pipeline));
+    bool found = false;
+    GValue item = G_VALUE_INIT;
+    while (!found && gst_iterator_next(elements, &item) == GST_ITERATOR_OK) {
+        auto* element = static_cast<GstElement*>(g_value_get_object(&item));
+        GstElementFactory* factory = gst_element_get_factory(element);
+        found = factory != nullptr && std::strcmp(GST_OBJECT_NAME(factory), "auparse") == 0;
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(elements);
+    return found;
+}
+
 SoundPipeline::SoundPipeline(const std::string& fileName, gst::Element output)
     : pipeline_(gst::Element::SinkRef(gst_pipeline_new("zorvel"))), output_(output.get()) {
     RefuseNonRegularFile(fileName);

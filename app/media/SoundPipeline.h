@@ -34,4 +34,9 @@ private:
 // format it took for good.
 void KeepOutputFormat(GstElement* pipeline);
 
+// Whether a seek in `pipeline` (prerolled) must name its stop: GStreamer's AU
+// reader takes a segment with no stop for one that stops at naught, so a seek
+// in a Sun AU file without a stop ends its stream (auparse, to date).
+bool SeeksNeedTheirStop(GstElement* pipeline);
+
 }  // namespace zorvel

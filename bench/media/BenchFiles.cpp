@@ -132,7 +132,7 @@ std::vector<BenchFile> SoundFiles() {
         {MediaKind::CbrMp3, "MP3, CBR 128 kbit/s"},
         {MediaKind::Wav, "WAV, PCM 16-bit"},
         {MediaKind::AviMpeg4, "AVI, MPEG-4 320x240 + MP3"},
-        {MediaKind::SunAu, "Sun AU, PCM 16-bit (its reader cannot seek)"},
+        {MediaKind::SunAu, "Sun AU, PCM 16-bit"},
     };
     std::vector<BenchFile> files;
     for (const auto& [kind, label] : kinds) {

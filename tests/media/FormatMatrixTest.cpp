@@ -90,8 +90,9 @@ const std::vector<FormatRow> kFormats = {
     // is stamped 3 ms (Matroska counts whole milliseconds): after a seek the
     // sound comes 3 ms late. The final Vorbis packet is decoded whole, 3008 ms.
     {"mkv_vp8_vorbis", Recipe(MediaKind::MkvVp8Vorbis), 3, 6, 0, 4},
-    // GStreamer 1.22's AU reader ends the stream after any seek.
-    {"sun_au", Recipe(MediaKind::SunAu), 1, 1, 0, 2, kReaderCannotSeek},
+    // GStreamer's AU reader ends the stream after a seek that names no stop;
+    // the device's seeks in it name the stream's end.
+    {"sun_au", Recipe(MediaKind::SunAu), 1, 1, 0, 2},
     // Read by libsndfile (sfdec), which cannot seek and hands on its last read
     // whole: 823 frames (18.7 ms) of stale sound past the data chunk.
     {"wave64", Recipe(MediaKind::Wave64), 1, 20, 0, 2, kReaderCannotSeek},
