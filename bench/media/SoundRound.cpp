@@ -118,7 +118,9 @@ void MeasureRound(MonitorRecorder& recorder, const std::string& path) {
 
 int MeasureSoundRound(const std::string& path) {
     gst_init(nullptr, nullptr);
-    MonitorRecorder recorder;
+    // The parent started the server and named it in PULSE_SERVER.
+    const char* server = std::getenv("PULSE_SERVER");
+    MonitorRecorder recorder(server != nullptr ? server : "", std::string(kBenchSink) + ".monitor");
     // The null sink stalls for a while after the recorder starts; wait until
     // a sound comes through before measuring anything.
     const PlayerMaker fresh = FreshPlaybinOf(path);

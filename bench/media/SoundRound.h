@@ -10,8 +10,12 @@
 
 namespace zorvel::bench {
 
+// The null sink the parent's server plays into, whose monitor the child records.
+inline constexpr const char* kBenchSink = "bench";
+
 // The child's side (bench_media --sound-round FILE): measures every case
-// against the null sink's monitor and writes its lines to standard output.
+// against the monitor of kBenchSink on the server PULSE_SERVER names, and
+// writes its lines to standard output.
 int MeasureSoundRound(const std::string& path);
 
 // The parent's side: runs the child and adds its figures to the table.

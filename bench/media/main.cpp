@@ -1,9 +1,12 @@
 // Speed and memory figures of the media device, printed as medians and ratios.
-// Usage: bench_media [timings] [walk] [cpu] [pulse] [--without-plugins-bad]
-//   (no part named: all four; --without-plugins-bad: GStreamer without the
-//   plugins of gstreamer1.0-plugins-bad, to compare with a run that has them)
+// Usage: bench_media [timings] [walk] [cpu] [pulse] [pipewire] [--without-plugins-bad]
+//   (no part named: all five; pulse and pipewire: the sound figures through a
+//   private PulseAudio or PipeWire; --without-plugins-bad: GStreamer without
+//   the plugins of gstreamer1.0-plugins-bad, to compare with a run that has
+//   them)
 // Child modes: bench_media --play FILE fakesink|default (the cpu part's player)
-//              bench_media --sound-round FILE (one round of the pulse part)
+//              bench_media --sound-round FILE (one round of the pulse or
+//              pipewire part)
 
 #include <gst/gst.h>
 
@@ -18,7 +21,7 @@
 #include "DeviceTimings.h"
 #include "FrameWalkFigures.h"
 #include "PluginsLeftOut.h"
-#include "PulseFirstSound.h"
+#include "ServerSoundFigures.h"
 #include "SoundRound.h"
 
 namespace {
@@ -61,7 +64,8 @@ int main(int argc, char** argv) {
         }
         const std::string plugins = leftOut ? leftOut->Description() : AllPlugins();
         const bool everything = !Given(argc, argv, "timings") && !Given(argc, argv, "walk") &&
-                                !Given(argc, argv, "cpu") && !Given(argc, argv, "pulse");
+                                !Given(argc, argv, "cpu") && !Given(argc, argv, "pulse") &&
+                                !Given(argc, argv, "pipewire");
         if (everything || Given(argc, argv, "timings")) {
             ReportDeviceTimings(LengthPairs());
         }
@@ -72,7 +76,12 @@ int main(int argc, char** argv) {
             ReportCpuAndMemory(CpuMp3(), Cpu720pAvi());
         }
         if (everything || Given(argc, argv, "pulse")) {
-            ReportPulseFirstSound(SoundFiles(), CpuMp3(), plugins);
+            ReportServerSound(zorvel::testing::SoundServerKind::kPulseAudio, SoundFiles(), CpuMp3(),
+                              plugins);
+        }
+        if (everything || Given(argc, argv, "pipewire")) {
+            ReportServerSound(zorvel::testing::SoundServerKind::kPipeWire, SoundFiles(), CpuMp3(),
+                              plugins);
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_media: %s\n", error.what());
