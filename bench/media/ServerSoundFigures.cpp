@@ -46,28 +46,31 @@ const char* ServerName(SoundServerKind kind) {
 
 }  // namespace
 
-void ReportServerSound(SoundServerKind kind, const std::vector<BenchFile>& files,
+void ReportServerSound(SoundSetting setting, const std::vector<BenchFile>& files,
                        const std::string& mp3, const std::string& plugins) {
+    const SoundServerKind kind = setting.server;
     try {
         BenchServer server(kind);
         std::printf(
-            "\nSound through %s: a null sink whose monitor parec records (--latency-msec=20)."
+            "\nSound through %s: a null sink whose monitor parec records (--latency-msec=%d)."
             "\nGStreamer plugins: %s.\nTimes in ms on the monitor's sample clock, medians of "
             "%d rounds, each round in a process of its own.\n",
-            ServerDescription(kind), plugins.c_str(), kRounds);
+            ServerDescription(kind), setting.recorderLatencyMs, plugins.c_str(), kRounds);
         std::fflush(stdout);
         std::vector<std::string> missed;
         for (const BenchFile& file : files) {
             SoundTable table;
             std::vector<std::string> failures;
             for (int round = 1; round <= kRounds; ++round) {
-                const std::string failure = RunSoundRound(file.path, table);
+                const std::string failure =
+                    RunSoundRound(file.path, setting.recorderLatencyMs, table);
                 if (!failure.empty()) {
                     failures.push_back("round " + std::to_string(round) + ": " + failure);
                 }
             }
             for (const std::string& measure :
-                 table.Print("sound of " + file.label + ", " + ServerName(kind))) {
+                 table.Print("sound of " + file.label + ", " + ServerName(kind) + ", recorded at " +
+                             std::to_string(setting.recorderLatencyMs) + " ms")) {
                 missed.push_back(file.label + ": " + measure);
             }
             for (const std::string& failure : failures) {

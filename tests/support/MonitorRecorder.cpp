@@ -11,19 +11,26 @@ constexpr std::uint64_t kHistoryFrames = kMonitorRate / 2;
 // Reads closer together than this are one delivery of the monitor's, split.
 constexpr auto kOneDelivery = std::chrono::milliseconds(2);
 
-ChildOptions Parec(const std::string& address, const std::string& monitor) {
+ChildOptions Parec(const std::string& address, const std::string& monitor,
+                   std::chrono::milliseconds latency) {
     ChildOptions options;
-    options.argv = {
-        "parec",          "--server=" + address, "--device=" + monitor, "--latency-msec=20",
-        "--format=s16le", "--rate=44100",        "--channels=2",        "--raw"};
+    options.argv = {"parec",
+                    "--server=" + address,
+                    "--device=" + monitor,
+                    "--latency-msec=" + std::to_string(latency.count()),
+                    "--format=s16le",
+                    "--rate=44100",
+                    "--channels=2",
+                    "--raw"};
     options.pipes = ChildOptions::Pipes::kStdio;  // read as bytes, not lines
     return options;
 }
 
 }  // namespace
 
-MonitorRecorder::MonitorRecorder(const std::string& address, const std::string& monitor)
-    : recorder_(Parec(address, monitor)) {
+MonitorRecorder::MonitorRecorder(const std::string& address, const std::string& monitor,
+                                 std::chrono::milliseconds latency)
+    : recorder_(Parec(address, monitor, latency)) {
     reader_ = std::thread([this] { Read(); });
 }
 

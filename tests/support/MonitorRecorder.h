@@ -2,9 +2,11 @@
 
 // Records a private server's null sink monitor with parec for as long as it
 // lives, and keeps what is heard during the stretches the caller asks for.
-// parec asks for 20 ms of latency: without it the null sink takes its sound
-// in big chunks, and stalls for a second or so at the start. (On PipeWire
-// that latency also lowers the graph's quantum while it records.)
+// parec asks for a short latency (20 ms unless told): without it the null
+// sink takes its sound in big chunks, and stalls for a second or so at the
+// start. On PipeWire the latency asked also sets the graph's quantum while
+// it records: 20 ms lowers it to 512 frames; 60 ms leaves it where a player
+// alone puts it, 2048.
 
 #include <chrono>
 #include <cstdint>
@@ -23,7 +25,8 @@ namespace zorvel::testing {
 class MonitorRecorder {
 public:
     // The monitor `monitor` of the server at `address` (PULSE_SERVER's form).
-    MonitorRecorder(const std::string& address, const std::string& monitor);
+    MonitorRecorder(const std::string& address, const std::string& monitor,
+                    std::chrono::milliseconds latency = std::chrono::milliseconds(20));
     ~MonitorRecorder();
     MonitorRecorder(const MonitorRecorder&) = delete;
     MonitorRecorder& operator=(const MonitorRecorder&) = delete;

@@ -32,9 +32,7 @@ PrivatePipeWire::PrivatePipeWire(const std::string& sinkName)
          {"/runtime/pulse", "/home/config", "/home/state", "/home/data", "/home/cache"}) {
         std::filesystem::create_directories(Folder() + folder);
     }
-    bus_ =
-        Start({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + Folder() + "/bus"},
-              "bus");
+    StartBus();
     StartPipeWire();
     StartSessionManager();
     StartPulseServer();
@@ -88,6 +86,13 @@ ChildOptions PrivatePipeWire::Options(const std::vector<std::string>& argv,
 std::unique_ptr<ChildProcess> PrivatePipeWire::Start(const std::vector<std::string>& argv,
                                                      const std::string& name) const {
     return std::make_unique<ChildProcess>(Options(argv, name));
+}
+
+// wireplumber reserves the sound devices and looks for portals over it.
+void PrivatePipeWire::StartBus() {
+    const std::string socket = Folder() + "/bus";
+    bus_ = Start({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + socket}, "bus");
+    WaitFor("dbus-daemon", *bus_, [&] { return std::filesystem::exists(socket); });
 }
 
 void PrivatePipeWire::StartPipeWire() {

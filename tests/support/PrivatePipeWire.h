@@ -38,6 +38,7 @@ private:
     ChildOptions Options(const std::vector<std::string>& argv, const std::string& name) const;
     std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& argv,
                                         const std::string& name) const;
+    void StartBus();
     void StartPipeWire();
     void StartSessionManager();
     void StartPulseServer();
