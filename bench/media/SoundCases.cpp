@@ -7,12 +7,14 @@
 #include <thread>
 #include <vector>
 
+#include "Stats.h"
 #include "TestMedia.h"
 
 namespace zorvel::bench {
 namespace {
 
 using std::chrono_literals::operator""ms;
+using testing::MsBetween;
 using testing::ToneAt;
 
 constexpr auto kLongest = 5000ms;

@@ -13,6 +13,9 @@
 
 namespace zorvel::bench {
 
+using testing::MonitorRecorder;
+using testing::Recording;
+
 using Stand = std::chrono::milliseconds;
 
 // Opened, stood, then PLAY.

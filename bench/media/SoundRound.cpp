@@ -116,9 +116,12 @@ void MeasureRound(MonitorRecorder& recorder, const std::string& path) {
 
 }  // namespace
 
-int MeasureSoundRound(const std::string& path) {
+int MeasureSoundRound(const std::string& path, int recorderLatencyMs) {
     gst_init(nullptr, nullptr);
-    MonitorRecorder recorder;
+    // The parent started the server and named it in PULSE_SERVER.
+    const char* server = std::getenv("PULSE_SERVER");
+    MonitorRecorder recorder(server != nullptr ? server : "", std::string(kBenchSink) + ".monitor",
+                             std::chrono::milliseconds(recorderLatencyMs));
     // The null sink stalls for a while after the recorder starts; wait until
     // a sound comes through before measuring anything.
     const PlayerMaker fresh = FreshPlaybinOf(path);
@@ -129,9 +132,9 @@ int MeasureSoundRound(const std::string& path) {
     return 0;
 }
 
-std::string RunSoundRound(const std::string& path, SoundTable& table) {
+std::string RunSoundRound(const std::string& path, int recorderLatencyMs, SoundTable& table) {
     testing::ChildOptions options;
-    options.argv = {SelfPath(), "--sound-round", path};
+    options.argv = {SelfPath(), "--sound-round", path, std::to_string(recorderLatencyMs)};
     options.pipes = testing::ChildOptions::Pipes::kStdio;
     testing::ChildProcess child(options);
     int received = 0;

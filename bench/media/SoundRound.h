@@ -10,12 +10,16 @@
 
 namespace zorvel::bench {
 
-// The child's side (bench_media --sound-round FILE): measures every case
-// against the null sink's monitor and writes its lines to standard output.
-int MeasureSoundRound(const std::string& path);
+// The null sink the parent's server plays into, whose monitor the child records.
+inline constexpr const char* kBenchSink = "bench";
+
+// The child's side (bench_media --sound-round FILE LATENCY_MS): measures
+// every case against the monitor of kBenchSink on the server PULSE_SERVER
+// names, recorded with that latency, and writes its lines to standard output.
+int MeasureSoundRound(const std::string& path, int recorderLatencyMs);
 
 // The parent's side: runs the child and adds its figures to the table.
 // Returns how the round ended: empty when well, else what went wrong.
-std::string RunSoundRound(const std::string& path, SoundTable& table);
+std::string RunSoundRound(const std::string& path, int recorderLatencyMs, SoundTable& table);
 
 }  // namespace zorvel::bench

@@ -1,13 +1,20 @@
 // Speed and memory figures of the media device, printed as medians and ratios.
-// Usage: bench_media [timings] [walk] [cpu] [pulse] [--without-plugins-bad]
-//   (no part named: all four; --without-plugins-bad: GStreamer without the
-//   plugins of gstreamer1.0-plugins-bad, to compare with a run that has them)
+// Usage: bench_media [timings] [walk] [cpu] [pulse] [pipewire] [pipewire-alone]
+//                    [--without-plugins-bad]
+//   (no part named: all but pipewire-alone; pulse and pipewire: the sound
+//   figures through a private PulseAudio or PipeWire, its monitor recorded at
+//   20 ms; pipewire-alone: the same on PipeWire recorded at 60 ms, which
+//   leaves PipeWire's quantum where the player alone puts it;
+//   --without-plugins-bad: GStreamer without the plugins of
+//   gstreamer1.0-plugins-bad, to compare with a run that has them)
 // Child modes: bench_media --play FILE fakesink|default (the cpu part's player)
-//              bench_media --sound-round FILE (one round of the pulse part)
+//              bench_media --sound-round FILE LATENCY_MS (one round of a
+//              sound part, recorded with that latency)
 
 #include <gst/gst.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -18,7 +25,7 @@
 #include "DeviceTimings.h"
 #include "FrameWalkFigures.h"
 #include "PluginsLeftOut.h"
-#include "PulseFirstSound.h"
+#include "ServerSoundFigures.h"
 #include "SoundRound.h"
 
 namespace {
@@ -48,12 +55,13 @@ std::string AllPlugins() {
 
 int main(int argc, char** argv) {
     using namespace zorvel::bench;
+    using zorvel::testing::SoundServerKind;
     try {
         if (argc == 4 && std::strcmp(argv[1], "--play") == 0) {
             return PlayToTheEnd(argv[2], argv[3]);
         }
-        if (argc == 3 && std::strcmp(argv[1], "--sound-round") == 0) {
-            return MeasureSoundRound(argv[2]);
+        if (argc == 4 && std::strcmp(argv[1], "--sound-round") == 0) {
+            return MeasureSoundRound(argv[2], std::atoi(argv[3]));
         }
         std::unique_ptr<PluginsLeftOut> leftOut;
         if (Given(argc, argv, "--without-plugins-bad")) {
@@ -61,7 +69,9 @@ int main(int argc, char** argv) {
         }
         const std::string plugins = leftOut ? leftOut->Description() : AllPlugins();
         const bool everything = !Given(argc, argv, "timings") && !Given(argc, argv, "walk") &&
-                                !Given(argc, argv, "cpu") && !Given(argc, argv, "pulse");
+                                !Given(argc, argv, "cpu") && !Given(argc, argv, "pulse") &&
+                                !Given(argc, argv, "pipewire") &&
+                                !Given(argc, argv, "pipewire-alone");
         if (everything || Given(argc, argv, "timings")) {
             ReportDeviceTimings(LengthPairs());
         }
@@ -72,7 +82,16 @@ int main(int argc, char** argv) {
             ReportCpuAndMemory(CpuMp3(), Cpu720pAvi());
         }
         if (everything || Given(argc, argv, "pulse")) {
-            ReportPulseFirstSound(SoundFiles(), CpuMp3(), plugins);
+            ReportServerSound({SoundServerKind::kPulseAudio, kFineRecorderMs}, SoundFiles(),
+                              CpuMp3(), plugins);
+        }
+        if (everything || Given(argc, argv, "pipewire")) {
+            ReportServerSound({SoundServerKind::kPipeWire, kFineRecorderMs}, SoundFiles(), CpuMp3(),
+                              plugins);
+        }
+        if (Given(argc, argv, "pipewire-alone")) {
+            ReportServerSound({SoundServerKind::kPipeWire, kPlayerAloneRecorderMs}, SoundFiles(),
+                              CpuMp3(), plugins);
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_media: %s\n", error.what());

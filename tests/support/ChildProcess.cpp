@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
@@ -378,6 +379,26 @@ void ChildProcess::Record(int status, const rusage& usage) {
 void ChildProcess::CloseInput() {
     CloseAll({input_});
     input_ = -1;
+}
+
+std::optional<std::string> OutputOf(ChildOptions options, std::chrono::milliseconds limit) {
+    options.pipes = ChildOptions::Pipes::kStdio;
+    const auto deadline = Clock::now() + limit;
+    const auto left = [&] {
+        return std::max(
+            std::chrono::milliseconds(0),
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
+    };
+    ChildProcess child(options);
+    std::string output;
+    ReadResult read = child.ReadLine(left());
+    for (; read.kind == ReadResult::kLine; read = child.ReadLine(left())) {
+        output += read.line + '\n';
+    }
+    if (read.kind == ReadResult::kTimedOut || !child.Finish(left()).Clean()) {
+        return std::nullopt;
+    }
+    return output;
 }
 
 }  // namespace zorvel::testing

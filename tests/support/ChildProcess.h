@@ -107,4 +107,9 @@ private:
     std::optional<ChildExit> exit_;
 };
 
+// Runs a program to its end with its stdout piped (options.pipes is set
+// here) and returns what it printed; nothing when it fails, or when it takes
+// longer than `limit` (it is then ended).
+std::optional<std::string> OutputOf(ChildOptions options, std::chrono::milliseconds limit);
+
 }  // namespace zorvel::testing

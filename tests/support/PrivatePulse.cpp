@@ -3,13 +3,11 @@
 #include <signal.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
-#include <vector>
 
 namespace zorvel::testing {
 namespace {
@@ -49,39 +47,45 @@ ChildOptions ServerOptions(const std::string& folder, const std::string& sinkNam
 PrivatePulse::PrivatePulse(const std::string& sinkName, Memory memory)
     : folder_("zorvel-pulse"),
       sinkName_(sinkName),
-      address_("unix:" + SocketIn(Folder())),
-      server_(ServerOptions(Folder(), sinkName_, memory)) {
-    const std::string socket = SocketIn(Folder());
-    for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i) {
-        if (server_.WaitForExit(25ms)) {
-            break;
-        }
-    }
-    if (!server_.Running() || !std::filesystem::exists(socket)) {
-        throw std::runtime_error("the private PulseAudio server did not start: " + ServerLog());
-    }
+      memory_(memory),
+      address_("unix:" + SocketIn(Folder())) {
+    Start();
 }
 
 PrivatePulse::~PrivatePulse() = default;
 
-int PrivatePulse::PlayingStreams() const {
-    const std::string command = "pactl --server='" + address_ + "' list short sink-inputs";
-    FILE* pactl = popen(command.c_str(), "r");
-    if (pactl == nullptr) {
-        return -1;
+void PrivatePulse::Start() {
+    server_ = std::make_unique<ChildProcess>(ServerOptions(Folder(), sinkName_, memory_));
+    const std::string socket = SocketIn(Folder());
+    for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i) {
+        if (server_->WaitForExit(25ms)) {
+            break;
+        }
     }
-    int lines = 0;
-    for (int c = std::fgetc(pactl); c != EOF; c = std::fgetc(pactl)) {
-        lines += c == '\n' ? 1 : 0;
+    if (!server_->Running() || !std::filesystem::exists(socket)) {
+        throw std::runtime_error("the private PulseAudio server did not start: " + ServerLog());
     }
-    return pclose(pactl) == 0 ? lines : -1;
+}
+
+void PrivatePulse::KillPulseServer() {
+    if (server_) {
+        server_->Kill();
+    }
+    // Its socket stays behind; the next start waits for a new one.
+    std::error_code ignored;
+    std::filesystem::remove(SocketIn(Folder()), ignored);
+}
+
+void PrivatePulse::RestartPulseServer() {
+    KillPulseServer();
+    Start();
 }
 
 void PrivatePulse::Freeze() {
-    if (!server_.Running()) {
+    if (!server_ || !server_->Running()) {
         return;
     }
-    kill(server_.Pid(), SIGSTOP);
+    kill(server_->Pid(), SIGSTOP);
     // The signal is sent, not yet acted on: wait until the kernel shows the server stopped.
     for (int i = 0; i < 100 && !Stopped(); ++i) {
         std::this_thread::sleep_for(10ms);
@@ -89,7 +93,7 @@ void PrivatePulse::Freeze() {
 }
 
 bool PrivatePulse::Stopped() const {
-    std::ifstream stat("/proc/" + std::to_string(server_.Pid()) + "/stat");
+    std::ifstream stat("/proc/" + std::to_string(server_->Pid()) + "/stat");
     std::string line;
     std::getline(stat, line);
     // "pid (name) state ...": the name may hold spaces, the state follows its ')'.
@@ -98,8 +102,8 @@ bool PrivatePulse::Stopped() const {
 }
 
 void PrivatePulse::Thaw() {
-    if (server_.Running()) {
-        kill(server_.Pid(), SIGCONT);
+    if (server_ && server_->Running()) {
+        kill(server_->Pid(), SIGCONT);
     }
 }
 

@@ -7,14 +7,17 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "ChildProcess.h"
+#include "SoundServer.h"
 #include "TempFolder.h"
 
 namespace zorvel::testing {
 
-class PrivatePulse {
+class PrivatePulse final : public SoundServer {
 public:
     // How samples reach the server: copied through its socket, which needs
     // nothing of the machine's shared memory; or in shared memory, as on a
@@ -24,25 +27,25 @@ public:
     // Starts the server and waits until its socket is there; throws
     // std::runtime_error (with the server's own words) when it does not start.
     explicit PrivatePulse(const std::string& sinkName = "zorvel", Memory memory = Memory::kCopied);
-    ~PrivatePulse();  // ends the server, stopped or not, and removes its folder
+    ~PrivatePulse() override;  // ends the server, stopped or not, and removes its folder
     PrivatePulse(const PrivatePulse&) = delete;
     PrivatePulse& operator=(const PrivatePulse&) = delete;
 
-    const std::string& Address() const { return address_; }
-    // The null sink's monitor, to record what was played.
-    std::string MonitorName() const { return sinkName_ + ".monitor"; }
-    // The server's process, to read what it costs.
-    pid_t Pid() const { return server_.Pid(); }
+    const std::string& Address() const override { return address_; }
+    std::string MonitorName() const override { return sinkName_ + ".monitor"; }
+    std::vector<pid_t> Processes() const override { return {Pid()}; }
+    // The server is one process: it dies, and comes back with its null sink.
+    void KillPulseServer() override;
+    void RestartPulseServer() override;
 
-    // How many streams play into the server now (pactl's count); -1 when
-    // pactl cannot tell.
-    int PlayingStreams() const;
+    pid_t Pid() const { return server_ ? server_->Pid() : -1; }
 
     // SIGSTOP: the server stops answering, as a hung one would; SIGCONT.
     void Freeze();
     void Thaw();
 
 private:
+    void Start();
     bool Stopped() const;  // by SIGSTOP
     std::string ServerLog() const;
 
@@ -50,8 +53,9 @@ private:
 
     TempFolder folder_;  // made first, removed last
     std::string sinkName_;
+    Memory memory_;
     std::string address_;
-    ChildProcess server_;
+    std::unique_ptr<ChildProcess> server_;
 };
 
 // The server stands frozen while this lives, and answers again after, however

@@ -1,12 +1,13 @@
-// A private PulseAudio server for scripts: the same one the tests and the
-// media benchmark start. Prints one line once the server takes clients,
-//   PID MONITOR ADDRESS
-// (the server's process, its null sink's monitor, the value for
-// PULSE_SERVER), and ends the server when its stdin closes or on SIGTERM,
-// SIGINT or SIGHUP.
-// Usage: zorvel_private_pulse [--sink NAME] [--shared-memory]
+// A private sound server for scripts: the same ones the tests and the media
+// benchmark start. Prints one line once the server takes clients,
+//   PIDS MONITOR ADDRESS
+// (the server's processes, joined by commas: PulseAudio is one; its null
+// sink's monitor; the value for PULSE_SERVER), and ends the server when its
+// stdin closes or on SIGTERM, SIGINT or SIGHUP.
+// Usage: zorvel_private_pulse [--sink NAME] [--shared-memory | --pipewire]
 //   --sink           the null sink's name (default zorvel)
 //   --shared-memory  samples in shared memory, as on a user's desktop
+//   --pipewire       PipeWire with pipewire-pulse instead of PulseAudio
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -16,16 +17,21 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 
+#include "PrivatePipeWire.h"
 #include "PrivatePulse.h"
 
 namespace {
 
+using zorvel::testing::PrivatePipeWire;
 using zorvel::testing::PrivatePulse;
+using zorvel::testing::SoundServer;
 
 int Usage() {
-    std::fprintf(stderr, "usage: zorvel_private_pulse [--sink NAME] [--shared-memory]\n");
+    std::fprintf(stderr,
+                 "usage: zorvel_private_pulse [--sink NAME] [--shared-memory | --pipewire]\n");
     return 2;
 }
 
@@ -56,11 +62,14 @@ void WaitForTheEnd(int signals) {
 int main(int argc, char** argv) {
     std::string sink = "zorvel";
     PrivatePulse::Memory memory = PrivatePulse::Memory::kCopied;
+    bool pipewire = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--sink") == 0 && i + 1 < argc) {
             sink = argv[++i];
         } else if (std::strcmp(argv[i], "--shared-memory") == 0) {
             memory = PrivatePulse::Memory::kShared;
+        } else if (std::strcmp(argv[i], "--pipewire") == 0) {
+            pipewire = true;
         } else {
             return Usage();
         }
@@ -78,9 +87,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     try {
-        const PrivatePulse server(sink, memory);
-        std::printf("%d %s %s\n", static_cast<int>(server.Pid()), server.MonitorName().c_str(),
-                    server.Address().c_str());
+        const std::unique_ptr<SoundServer> server =
+            pipewire ? std::unique_ptr<SoundServer>(std::make_unique<PrivatePipeWire>(sink))
+                     : std::make_unique<PrivatePulse>(sink, memory);
+        std::string pids;
+        for (const pid_t pid : server->Processes()) {
+            pids += (pids.empty() ? "" : ",") + std::to_string(pid);
+        }
+        std::printf("%s %s %s\n", pids.c_str(), server->MonitorName().c_str(),
+                    server->Address().c_str());
         std::fflush(stdout);
         WaitForTheEnd(signals);
     } catch (const std::exception& error) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace zorvel::bench {
+namespace zorvel::testing {
 namespace {
 
 constexpr std::size_t kFrameBytes = kMonitorChannels * sizeof(std::int16_t);
@@ -11,17 +11,26 @@ constexpr std::uint64_t kHistoryFrames = kMonitorRate / 2;
 // Reads closer together than this are one delivery of the monitor's, split.
 constexpr auto kOneDelivery = std::chrono::milliseconds(2);
 
-testing::ChildOptions Parec() {
-    testing::ChildOptions options;
-    options.argv = {"parec",          "-d",           "bench.monitor", "--latency-msec=20",
-                    "--format=s16le", "--rate=44100", "--channels=2",  "--raw"};
-    options.pipes = testing::ChildOptions::Pipes::kStdio;  // read as bytes, not lines
+ChildOptions Parec(const std::string& address, const std::string& monitor,
+                   std::chrono::milliseconds latency) {
+    ChildOptions options;
+    options.argv = {"parec",
+                    "--server=" + address,
+                    "--device=" + monitor,
+                    "--latency-msec=" + std::to_string(latency.count()),
+                    "--format=s16le",
+                    "--rate=44100",
+                    "--channels=2",
+                    "--raw"};
+    options.pipes = ChildOptions::Pipes::kStdio;  // read as bytes, not lines
     return options;
 }
 
 }  // namespace
 
-MonitorRecorder::MonitorRecorder() : recorder_(Parec()) {
+MonitorRecorder::MonitorRecorder(const std::string& address, const std::string& monitor,
+                                 std::chrono::milliseconds latency)
+    : recorder_(Parec(address, monitor, latency)) {
     reader_ = std::thread([this] { Read(); });
 }
 
@@ -117,4 +126,4 @@ void MonitorRecorder::Keep(const char* bytes, std::size_t frames, Clock::time_po
     }
 }
 
-}  // namespace zorvel::bench
+}  // namespace zorvel::testing

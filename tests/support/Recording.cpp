@@ -7,7 +7,7 @@
 
 #include "ToneAnalysis.h"
 
-namespace zorvel::bench {
+namespace zorvel::testing {
 namespace {
 
 constexpr int kLoud = 1000;  // the test tones peak at 12000
@@ -67,8 +67,8 @@ double LastLoudMs(const Recording& recording, Clock::time_point since) {
 // after the silence is then the change.
 double ToneChangeMs(const Recording& recording, Clock::time_point since, int before, int after) {
     const std::size_t from = recording.FrameAt(since);
-    const double seconds = testing::ToneChangeAt(recording.samples, from, before, after,
-                                                 kMonitorRate, kMonitorChannels);
+    const double seconds =
+        ToneChangeAt(recording.samples, from, before, after, kMonitorRate, kMonitorChannels);
     if (seconds < 0.0) {
         return kNone;
     }
@@ -90,4 +90,4 @@ double ToneChangeMs(const Recording& recording, Clock::time_point since, int bef
     return MsBetween(since, recording.TimeOf(static_cast<double>(change)));
 }
 
-}  // namespace zorvel::bench
+}  // namespace zorvel::testing

@@ -4,13 +4,14 @@
 // the monitor's own sample clock: frame f was played at
 // firstFrameAt + f / 44100 s, so they do not depend on when the reader woke.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "Stats.h"
+namespace zorvel::testing {
 
-namespace zorvel::bench {
+using Clock = std::chrono::steady_clock;
 
 inline constexpr int kMonitorRate = 44100;
 inline constexpr int kMonitorChannels = 2;
@@ -39,4 +40,4 @@ double ToneChangeMs(const Recording& recording, Clock::time_point since, int bef
 
 double MsBetween(Clock::time_point from, Clock::time_point to);
 
-}  // namespace zorvel::bench
+}  // namespace zorvel::testing

@@ -1,24 +1,32 @@
 #pragma once
 
-// Records the private null sink's monitor with parec for as long as it lives,
-// and keeps what is heard during the stretches the caller asks for.
+// Records a private server's null sink monitor with parec for as long as it
+// lives, and keeps what is heard during the stretches the caller asks for.
+// parec asks for a short latency (20 ms unless told): without it the null
+// sink takes its sound in big chunks, and stalls for a second or so at the
+// start. On PipeWire the latency asked also sets the graph's quantum while
+// it records: 20 ms lowers it to 512 frames; 60 ms leaves it where a player
+// alone puts it, 2048.
 
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "ChildProcess.h"
 #include "Recording.h"
 
-namespace zorvel::bench {
+namespace zorvel::testing {
 
 class MonitorRecorder {
 public:
-    MonitorRecorder();
+    // The monitor `monitor` of the server at `address` (PULSE_SERVER's form).
+    MonitorRecorder(const std::string& address, const std::string& monitor,
+                    std::chrono::milliseconds latency = std::chrono::milliseconds(20));
     ~MonitorRecorder();
     MonitorRecorder(const MonitorRecorder&) = delete;
     MonitorRecorder& operator=(const MonitorRecorder&) = delete;
@@ -40,7 +48,7 @@ private:
     void Keep(const char* bytes, std::size_t frames, Clock::time_point now);
     Recording Kept() const;
 
-    testing::ChildProcess recorder_;
+    ChildProcess recorder_;
     std::thread reader_;
     mutable std::mutex mutex_;
     bool keeping_ = false;
@@ -50,4 +58,4 @@ private:
     std::deque<Arrival> arrivals_;
 };
 
-}  // namespace zorvel::bench
+}  // namespace zorvel::testing
