@@ -347,21 +347,25 @@ void MediaSession::NoteStand() {
 GstStateChangeReturn MediaSession::SetPlaying() {
     GstElement* pipeline = parts_.pipeline;
     GstElement* output = parts_.output;
+    const bool ranOn = stoodAt_ && ServerClockRanOn();
     if (serverHoldsSound_ && stoodAt_) {
         serverHoldsSound_ = false;
         return thread_.Run([pipeline] { return PlayOnTheClockAsItStood(pipeline); }, kChangeLimit);
     }
-    if (stoodAt_ && ServerClockRanOn()) {
+    if (ranOn) {
         thread_.Run([output] { return RenewServerStream(output); }, kChangeLimit);
     }
     return thread_.Run([pipeline] { return gst_element_set_state(pipeline, GST_STATE_PLAYING); },
                        kChangeLimit);
 }
 
+// Reading the clock of a sink whose sound server went away while it stood
+// has the sink say so on the bus: that is raised here, before it plays.
 bool MediaSession::ServerClockRanOn() {
     GstElement* output = parts_.output;
     const std::optional<GstClockTime> now =
         thread_.Run([output] { return ServerClockTime(output); }, kChangeLimit);
+    RaiseIfFailed();
     if (!now || *now < *stoodAt_ + kClockStandSlack) {
         return false;
     }

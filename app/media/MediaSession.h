@@ -37,6 +37,7 @@ public:
     // nothing while it has not. The session is then good for nothing but
     // telling where a new one should go on; its calls raise the output's error.
     const std::optional<LostOutput>& OutputLost() const { return lost_; }
+    bool Paused() const { return mode_ == MediaMode::Paused; }  // as last known
 
     void Seek(std::int32_t position);
     void Play();

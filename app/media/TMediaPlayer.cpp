@@ -111,21 +111,32 @@ void TMediaPlayer::Seek(std::int32_t position) {
     Recorded("seek", [position](MediaSession& session) { session.Seek(position); });
 }
 
+// A server that went away while the device stood is found out as it starts
+// to play: the file is opened afresh at once, on the server if it is back.
 void TMediaPlayer::Play() {
-    if (lost_ && !Rejoin()) {
-        return;
+    if (!lost_) {
+        Recorded("play", [](MediaSession& session) { session.Play(); });
     }
-    Recorded("play", [](MediaSession& session) { session.Play(); });
+    PlayAfresh();
 }
 
 void TMediaPlayer::Pause() {
-    if (lost_) {
-        if (lost_->Paused() && Rejoin()) {
-            Recorded("resume", [](MediaSession& session) { session.Play(); });
+    if (!lost_) {
+        const bool resuming = session_ && session_->Paused();
+        Recorded("pause", [](MediaSession& session) { session.Pause(); });
+        if (!resuming) {
+            return;
         }
-        return;
     }
-    Recorded("pause", [](MediaSession& session) { session.Pause(); });
+    if (lost_ && lost_->Paused()) {
+        PlayAfresh();
+    }
+}
+
+void TMediaPlayer::PlayAfresh() {
+    if (lost_ && Rejoin()) {
+        Recorded("play afresh", [](MediaSession& session) { session.Play(); });
+    }
 }
 
 void TMediaPlayer::Stop() {

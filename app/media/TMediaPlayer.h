@@ -72,6 +72,7 @@ private:
     void SetAsideLostOutput();
     // Opens the file afresh where its sound stopped; true once that worked.
     bool Rejoin();
+    void PlayAfresh();  // a device whose output was lost, once it is back
 
     // Marks the calls that may serve whileWaiting_.
     class Calling;
