@@ -113,15 +113,18 @@ void TMediaPlayer::Seek(std::int32_t position) {
 
 // A server that went away while the device stood is found out as it starts
 // to play: the file is opened afresh at once, on the server if it is back.
+// When the loss is found in the same call, its own words stay the record.
 void TMediaPlayer::Play() {
-    if (!lost_) {
+    const bool wasLost = lost_.has_value();
+    if (!wasLost) {
         Recorded("play", [](MediaSession& session) { session.Play(); });
     }
-    PlayAfresh();
+    PlayAfresh(wasLost);
 }
 
 void TMediaPlayer::Pause() {
-    if (!lost_) {
+    const bool wasLost = lost_.has_value();
+    if (!wasLost) {
         const bool resuming = session_ && session_->Paused();
         Recorded("pause", [](MediaSession& session) { session.Pause(); });
         if (!resuming) {
@@ -129,12 +132,12 @@ void TMediaPlayer::Pause() {
         }
     }
     if (lost_ && lost_->Paused()) {
-        PlayAfresh();
+        PlayAfresh(wasLost);
     }
 }
 
-void TMediaPlayer::PlayAfresh() {
-    if (lost_ && Rejoin()) {
+void TMediaPlayer::PlayAfresh(bool recordFailure) {
+    if (lost_ && Rejoin(recordFailure)) {
         Recorded("play afresh", [](MediaSession& session) { session.Play(); });
     }
 }
@@ -159,9 +162,9 @@ void TMediaPlayer::SetAsideLostOutput() {
 }
 
 // The file opened afresh on an output that came back, standing where the
-// sound stopped. While it is still away that fails and is recorded; the
-// device stands as it was, so the next try goes on.
-bool TMediaPlayer::Rejoin() {
+// sound stopped. While it is still away that fails (and is recorded, when
+// asked); the device stands as it was, so the next try goes on.
+bool TMediaPlayer::Rejoin(bool recordFailure) {
     GST_CAT_INFO(zorvel_debug, "opening afresh at %d ms", lost_->position);
     const Calling calling(*this);
     try {
@@ -171,8 +174,10 @@ bool TMediaPlayer::Rejoin() {
         lost_.reset();
         return true;
     } catch (const EMCIDeviceError& error) {
-        GST_CAT_INFO(zorvel_debug, "recorded: %s", error.what());
-        lastError_ = error.what();
+        GST_CAT_INFO(zorvel_debug, "opening afresh failed: %s", error.what());
+        if (recordFailure) {
+            lastError_ = error.what();
+        }
         return false;
     }
 }

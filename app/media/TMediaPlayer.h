@@ -71,8 +71,8 @@ private:
     // A session whose output was lost gives way to how it stood (lost_).
     void SetAsideLostOutput();
     // Opens the file afresh where its sound stopped; true once that worked.
-    bool Rejoin();
-    void PlayAfresh();  // a device whose output was lost, once it is back
+    bool Rejoin(bool recordFailure);
+    void PlayAfresh(bool recordFailure);  // a device whose output was lost, once it is back
 
     // Marks the calls that may serve whileWaiting_.
     class Calling;

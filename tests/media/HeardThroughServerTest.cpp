@@ -90,5 +90,25 @@ TEST_P(HeardThroughTheServer, TheEndOfTheFileEndsTheSoundAndThenPlayStartsAgain)
 INSTANTIATE_TEST_SUITE_P(Servers, HeardThroughTheServer, ::testing::ValuesIn(kEveryServer),
                          ServerTestName);
 
+// A file whose format changes in mid-stream (a chained Ogg's second part at
+// another rate and channels, an MP3 whose rate changes) plays whole: a sound
+// server drops what it holds when its stream changes format.
+TEST_P(HeardThroughTheServer, AFormatChangeInMidStreamLosesNothing) {
+    for (const MediaKind kind : {MediaKind::OggChained, MediaKind::Mp3RateChange}) {
+        SCOPED_TRACE(KindName(kind));
+        const std::string path = TestMedia({kind, 4});
+        OpenFile(path);
+        const Heard heard = Hear([&] { player->Play(); }, milliseconds(5500));
+        const auto first = FirstSound(heard);
+        const auto last = LastSound(heard);
+        ASSERT_TRUE(first && last) << "nothing was heard after PLAY";
+        // The sound lasts as long as its decoded samples (the two parts' MP3
+        // delay and padding are heard as quiet, so the span is a little short).
+        EXPECT_NEAR(MsBetween(*first, *last), DecodedMilliseconds(path), 120);
+        ExpectTheFileFrom(heard.recording, *first, 0, 3900);
+        player->Close();
+    }
+}
+
 }  // namespace
 }  // namespace zorvel::testing

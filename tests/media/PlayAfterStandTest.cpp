@@ -1,7 +1,7 @@
-// PLAY after the device stood, over and over, through a private sound server:
-// every PLAY and every resume must sound at once and where the device stood,
-// and every PAUSE must silence it. A fault of one PLAY in a hundred shows up
-// in a run of each kind's few score PLAYs most of the time.
+// PLAY after the device stood, over and over, through a private sound server
+// of each kind: every PLAY and every resume must sound at once and where the
+// device stood, and every PAUSE must silence it. A fault of one PLAY in a
+// hundred shows up in a run of each kind's sixty PLAYs most of the time.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,35 +10,28 @@
 #include <string>
 #include <thread>
 
-#include "Environment.h"
-#include "MonitorCapture.h"
-#include "PlayerFixture.h"
-#include "PrivatePulse.h"
-#include "TMediaPlayer.h"
-#include "TestMedia.h"
-#include "ToneAnalysis.h"
+#include "ServerFixture.h"
 
 namespace zorvel::testing {
 namespace {
 
 using std::chrono::milliseconds;
-using Clock = MonitorCapture::Clock;
 
 constexpr int kCycles = 30;
 constexpr int kSeconds = 6;
-// Generous beside what the bench measures and asks (30 ms), so a loaded
-// machine does not fail it; a stand's delay is the stand itself, 150 ms and
-// more here.
-constexpr milliseconds kPrompt{100};
-constexpr milliseconds kSilencedWithin{100};
-// The tone is judged in 50 ms from 20 ms after the first sound, and only
-// where those stay clear of a change of tone (MP3's delay is 25 ms).
-constexpr int kToneFromMs = 20;
+// The tone is judged from 45 ms after the first sound, and only where that
+// stays clear of a change of tone (MP3's delay is 25 ms).
+constexpr int kToneFromMs = 45;
 constexpr int kToneClearMs = 110;
 
-class PlayAfterStandTest : public ::testing::TestWithParam<MediaKind> {
+class PlayAfterStand : public ServerFixture {
 protected:
-    void SetUp() override { ASSERT_TRUE(monitor.Recording()); }
+    // Generous beside what the bench measures and asks, so that a loaded
+    // machine does not fail it; a stand's delay is the stand itself, 150 ms
+    // and more here. PipeWire adds its quantum to every start and end.
+    milliseconds Prompt() const {
+        return milliseconds(GetParam() == SoundServerKind::kPipeWire ? 250 : 100);
+    }
 
     int Between(int least, int most) { return std::uniform_int_distribution(least, most)(random_); }
     static void Sleep(int ms) { std::this_thread::sleep_for(milliseconds(ms)); }
@@ -46,69 +39,72 @@ protected:
     // Runs `start` (PLAY, or PAUSE to resume) with the device standing at
     // `position`, and judges what is heard.
     void ExpectToSoundAt(std::int32_t position, const std::function<void()>& start) {
-        const Clock::time_point from = Clock::now();
-        start();
-        ASSERT_EQ(player.Mode(), MediaMode::Playing) << player.LastError();
-        const std::optional<milliseconds> first = monitor.FirstSoundAfter(from, milliseconds(1500));
-        ASSERT_TRUE(first.has_value()) << "no sound at all";
-        EXPECT_LE(first->count(), kPrompt.count()) << "the first sound came late";
+        const Heard heard = Hear(start, milliseconds(500));
+        ASSERT_EQ(player->Mode(), MediaMode::Playing) << player->LastError();
+        const auto first = FirstSound(heard);
+        ASSERT_TRUE(first) << "no sound at all; the device's last error: " << player->LastError();
+        EXPECT_LE(MsBetween(heard.at, *first), static_cast<double>(Prompt().count()))
+            << "the first sound came late";
         const int heardFrom = position + kToneFromMs;
         if (heardFrom % 1000 < 1000 - kToneClearMs) {
-            const std::vector<std::int16_t> heard =
-                monitor.HeardFrom(from + *first + milliseconds(kToneFromMs), 0.05);
-            EXPECT_EQ(DominantFrequency(heard, 0, kCaptureRate / 20), ToneAt(heardFrom / 1000))
+            EXPECT_EQ(ToneHeard(heard.recording, After(*first, kToneFromMs)),
+                      ToneAt(heardFrom / 1000))
                 << "heard from elsewhere than " << position << " ms";
         }
     }
 
     void ExpectPauseToSilence() {
-        const Clock::time_point from = Clock::now();
-        player.Pause();
-        ASSERT_EQ(player.Mode(), MediaMode::Paused) << player.LastError();
-        const std::optional<milliseconds> last = monitor.LastSoundAfter(from, milliseconds(300));
-        EXPECT_LE(last.value_or(milliseconds(0)).count(), kSilencedWithin.count())
+        const Heard heard = Hear([&] { player->Pause(); }, milliseconds(400));
+        ASSERT_EQ(player->Mode(), MediaMode::Paused) << player->LastError();
+        const auto last = LastSound(heard);
+        ASSERT_TRUE(last) << "nothing was heard before PAUSE";
+        EXPECT_LE(MsBetween(heard.at, *last), static_cast<double>(Prompt().count()))
             << "sound went on after PAUSE";
     }
 
-    PrivatePulse server{"stand"};
-    const EnvironmentOverride serverForTheDesktop{"PULSE_SERVER", server.Address()};
-    MonitorCapture monitor{server};
-    TMediaPlayer player;  // the desktop's output
+    // OPEN, a stand, PLAY, a while, PAUSE, a stand, PAUSE again: over and over.
+    void Cycle(MediaKind kind) {
+        const std::string path = TestMedia({.kind = kind, .seconds = kSeconds});
+        for (int cycle = 0; cycle < kCycles && !HasFatalFailure(); ++cycle) {
+            SCOPED_TRACE("cycle " + std::to_string(cycle));
+            ASSERT_NO_THROW(OpenFile(path));
+            Sleep(Between(150, 600));
+            {
+                SCOPED_TRACE("PLAY after OPEN");
+                ExpectToSoundAt(0, [&] { player->Play(); });
+            }
+            Sleep(Between(150, 1100));
+            ASSERT_NO_FATAL_FAILURE(ExpectPauseToSilence());
+            const std::int32_t pausedAt = player->Position();
+            Sleep(Between(150, 600));
+            SCOPED_TRACE("resume at " + std::to_string(pausedAt) + " ms");
+            ExpectToSoundAt(pausedAt, [&] { player->Pause(); });
+        }
+    }
 
 private:
     std::mt19937 random_{static_cast<unsigned>(GetParam()) + 1};
 };
 
-TEST_P(PlayAfterStandTest, EveryPlayAndResumeSoundsAtOnceWhereTheDeviceStood) {
-    const std::string path = TestMedia({.kind = GetParam(), .seconds = kSeconds});
-    for (int cycle = 0; cycle < kCycles; ++cycle) {
-        SCOPED_TRACE("cycle " + std::to_string(cycle));
-        player.SetFileName(path);
-        ASSERT_NO_THROW(player.Open());
-        Sleep(Between(150, 600));
-        {
-            SCOPED_TRACE("PLAY after OPEN");
-            ExpectToSoundAt(0, [&] { player.Play(); });
-        }
-        Sleep(Between(150, 1100));
-        ExpectPauseToSilence();
-        const std::int32_t pausedAt = player.Position();
-        Sleep(Between(150, 600));
-        {
-            SCOPED_TRACE("resume at " + std::to_string(pausedAt) + " ms");
-            ExpectToSoundAt(pausedAt, [&] { player.Pause(); });
-        }
-        Sleep(150);
-        if (HasFatalFailure()) {
-            return;
-        }
-    }
+TEST_P(PlayAfterStand, Wav) {
+    Cycle(MediaKind::Wav);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, PlayAfterStandTest,
-                         ::testing::Values(MediaKind::Wav, MediaKind::CbrMp3, MediaKind::AviMpeg4,
-                                           MediaKind::SunAu),
-                         KindTestName);
+TEST_P(PlayAfterStand, Mp3) {
+    Cycle(MediaKind::CbrMp3);
+}
+
+TEST_P(PlayAfterStand, AviMpeg4Mp3) {
+    Cycle(MediaKind::AviMpeg4);
+}
+
+// Its reader cannot seek: nothing but the output may be done to it.
+TEST_P(PlayAfterStand, SunAu) {
+    Cycle(MediaKind::SunAu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, PlayAfterStand, ::testing::ValuesIn(kEveryServer),
+                         ServerTestName);
 
 }  // namespace
 }  // namespace zorvel::testing

@@ -1,7 +1,6 @@
 #include "ServerFixture.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <thread>
 
 #include "ToneAnalysis.h"
@@ -20,7 +19,7 @@ Clock::time_point After(Clock::time_point at, double ms) {
 
 void ServerFixture::SetUp() {
     server = StartSoundServer(GetParam(), "heard");
-    setenv("PULSE_SERVER", server->Address().c_str(), 1);
+    serverForTheDesktop.emplace("PULSE_SERVER", server->Address());
     Listen();
     player.emplace();
 }
@@ -30,7 +29,7 @@ void ServerFixture::TearDown() {
     player.reset();
     recorder.reset();
     server.reset();
-    unsetenv("PULSE_SERVER");
+    serverForTheDesktop.reset();
 }
 
 void ServerFixture::Listen() {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "Environment.h"
 #include "MonitorRecorder.h"
 #include "SoundServer.h"
 #include "TMediaPlayer.h"
@@ -49,6 +50,7 @@ protected:
     bool EndsBy(std::chrono::milliseconds limit);
 
     std::unique_ptr<SoundServer> server;
+    std::optional<EnvironmentOverride> serverForTheDesktop;
     std::optional<MonitorRecorder> recorder;
     std::optional<TMediaPlayer> player;  // the desktop's output: the server
 };

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "ServerFixture.h"
 
@@ -82,6 +84,25 @@ TEST_P(ServerRestart, PauseOnceTheServerIsBackResumesWhereItWasPaused) {
     AskTheDeviceFor(milliseconds(500));
     ASSERT_NO_FATAL_FAILURE(BringTheServerBack());
     ExpectToPlayOnFrom(stood, [&] { player->Pause(); });
+}
+
+// The server gone before PLAY: the failure is recorded in the sink's own words,
+// the same whether PLAY comes at once or after the device stood.
+TEST_P(ServerRestart, TheFailureIsToldAlikeAfterAStandOrNone) {
+    std::vector<std::string> recorded;
+    for (const int standMs : {0, 600}) {
+        SCOPED_TRACE(standMs);
+        OpenFile(TestMedia({MediaKind::Wav, 30}));
+        server->KillPulseServer();
+        std::this_thread::sleep_for(milliseconds(standMs));
+        EXPECT_NO_THROW(player->Play());
+        AskTheDeviceFor(milliseconds(300));
+        recorded.push_back(player->LastError());
+        EXPECT_NE(recorded.back(), "") << "the failure was not recorded";
+        player->Close();
+        ASSERT_NO_FATAL_FAILURE(BringTheServerBack());
+    }
+    EXPECT_EQ(recorded[0], recorded[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerRestart, ::testing::ValuesIn(kEveryServer), ServerTestName);
