@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "GstHandles.h"
+#include "WavExtensible.h"
 
 namespace zorvel::testing {
 namespace {
@@ -117,6 +118,13 @@ void EncodeMp3WithCover(const std::string& wav, const std::string& out) {
     std::filesystem::remove(cover);
 }
 
+void EncodeImaAdpcmExtensible(const std::string& wav, const std::string& out) {
+    const std::string plain = out + ".plain";
+    Sox(wav, "-e ima-adpcm -t wav", plain);
+    RewriteAsExtensible(plain, out);
+    std::filesystem::remove(plain);
+}
+
 }  // namespace
 
 void EncodeMedia(const MediaRecipe& recipe, const std::string& wav, const std::string& out) {
@@ -151,6 +159,8 @@ void EncodeMedia(const MediaRecipe& recipe, const std::string& wav, const std::s
         }
         case MediaKind::WavImaAdpcm:
             return Sox(wav, "-e ima-adpcm -t wav", out);
+        case MediaKind::WavImaAdpcmExt:
+            return EncodeImaAdpcmExtensible(wav, out);
         case MediaKind::WavMsAdpcm:
             return Sox(wav, "-e ms-adpcm -t wav", out);
         case MediaKind::WavGsm:

@@ -32,6 +32,7 @@ enum class MediaKind {
                      // sample short of the recipe's seconds: mono, its data size is odd and
                      // a pad byte follows, as in files users record
     WavImaAdpcm,     // IMA ADPCM (sox)
+    WavImaAdpcmExt,  // IMA ADPCM in WAVE_FORMAT_EXTENSIBLE: sox's blocks, the header written here
     WavMsAdpcm,      // Microsoft ADPCM (sox)
     WavGsm,          // GSM 6.10 (sox; 8 kHz mono recipes only)
     WavSurround51,   // 5.1, WAVE_FORMAT_EXTENSIBLE with its channel mask (ffmpeg; 6-channel
