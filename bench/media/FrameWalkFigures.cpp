@@ -22,7 +22,7 @@ struct Walk {
     double lengthMs = 0.0;
 };
 
-Walk MedianWalk(const std::string& path, std::uint64_t budget) {
+Walk MedianWalk(const std::string& path, Mp3WalkLimits budget) {
     Mp3DurationFromFrames(path, budget);  // warms the page cache
     std::vector<double> times;
     Walk walk;
@@ -50,8 +50,8 @@ void ReportFrameWalk(const HeaderlessFiles& files) {
     std::vector<BenchFile> walked = files.walked;
     walked.push_back(files.shortThenZeros);
     for (const BenchFile& file : walked) {
-        const Walk bounded = MedianWalk(file.path, kMp3WalkBudget);
-        const Walk every = MedianWalk(file.path, kEveryFrame);
+        const Walk bounded = MedianWalk(file.path, {});
+        const Walk every = MedianWalk(file.path, {kEveryFrame, 0});
         std::printf("%-36s %9.2f %8.1f %11.2f %8.1f %+16.1f   (of %.0f)\n", file.label.c_str(),
                     bounded.ms, bounded.mibRead, every.ms, every.mibRead,
                     bounded.lengthMs - every.lengthMs, every.lengthMs);

@@ -78,8 +78,9 @@ const std::string& TestFolder();
 std::string TestMedia(const MediaRecipe& recipe);
 
 // The length of what GStreamer decodes from the file's sound, every sample
-// counted (at 44100 Hz), in milliseconds rounded to the nearest. Pictures are
-// left undecoded, as the device leaves them.
+// counted (at 44100 Hz), in milliseconds rounded to the nearest. The decoders
+// are those the device chooses, and pictures are left undecoded, as the
+// device leaves them.
 int DecodedMilliseconds(const std::string& path);
 
 // A WAV of the tone sequence: frequency of each second in turn.
