@@ -154,7 +154,7 @@ std::vector<WalkCase> Cases() {
         {.name = "layer_2_then_layer_3", .parts = {Mp2(48000, 6), Tone(48000, 2, 6)}},
         {.name = "vbr_silence_then_noise", .parts = {Silence(5, "-t -V 2"), Noise(5, "-t -V 2")}},
         {.name = "cbr_32k_quiet_then_320k_loud",
-         .parts = {Silence(5, "-t --cbr -b 32"), Noise(5, "-t --cbr -b 320")}},
+         .parts = {Silence(5, "-t --cbr -b 32 --resample 44.1"), Noise(5, "-t --cbr -b 320")}},
         {.name = "junk_before", .parts = {Tone(44100)}, .before = Junk(1500, 1)},
         {.name = "lookalikes_before_long",
          .parts = {Tone(44100, 2, 12)},

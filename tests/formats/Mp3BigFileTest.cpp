@@ -46,13 +46,16 @@ Part Junk(std::uint64_t bytes) {
 }
 
 // Sounds as lame makes them without a length header: a tone at 128 kbit/s
-// or VBR, silence at 32 kbit/s (a quiet intro), noise at 320 kbit/s (a loud
-// body), and the same at 22.05 kHz.
+// or VBR, silence at 32 kbit/s (a quiet intro, at 44.1 or 22.05 kHz), noise
+// at 320 kbit/s (a loud body).
 Mp3Source Tone(double seconds, const std::string& options) {
     return {.sound = "sine 440", .seconds = seconds, .options = options};
 }
 Mp3Source Quiet(double seconds, int rate = 44100) {
-    return {.seconds = seconds, .sampleRate = rate, .options = "-t --cbr -b 32"};
+    // lame would resample 32 kbit/s to 16 kHz: the rate stays as asked.
+    const std::string resample = rate == 44100 ? "44.1" : "22.05";
+    return {
+        .seconds = seconds, .sampleRate = rate, .options = "-t --cbr -b 32 --resample " + resample};
 }
 Mp3Source Loud(double seconds) {
     return {.sound = "whitenoise", .seconds = seconds, .options = "-t --cbr -b 320"};
