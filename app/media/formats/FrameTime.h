@@ -1,16 +1,33 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <iterator>
 
 namespace zorvel {
 
+// The least common multiple of all nine MPEG audio sample rates (8 to
+// 48 kHz): every frame lasts a whole number of its ticks.
+inline constexpr std::int64_t kFrameTicksPerSecond = 14'112'000;
+
+namespace frame_rates {
+
+inline constexpr int kRates[] = {44100, 48000, 32000, 22050, 24000, 16000, 11025, 12000, 8000};
+// Worked out once, not divided at each frame: a walk adds one after another.
+inline constexpr auto kTicksPerSample = [] {
+    std::array<std::int64_t, std::size(kRates)> ticks{};
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+        ticks[i] = kFrameTicksPerSecond / kRates[i];
+    }
+    return ticks;
+}();
+
+}  // namespace frame_rates
+
 // A length in MPEG audio frames' own time, exact whatever sample rates the
-// frames had: counted in ticks of the least common multiple of all nine
-// rates (8 to 48 kHz), so that every frame lasts a whole number of them.
+// frames had.
 class FrameTime {
 public:
-    static constexpr std::int64_t kTicksPerSecond = 14'112'000;
-
     FrameTime() = default;
     static FrameTime Of(int samples, int sampleRate) {
         return FrameTime(std::int64_t{samples} * TicksPerSample(sampleRate));
@@ -21,37 +38,23 @@ public:
         return *this;
     }
     bool IsZero() const { return ticks_ == 0; }
-    double Seconds() const { return static_cast<double>(ticks_) / kTicksPerSecond; }
+    double Seconds() const { return static_cast<double>(ticks_) / kFrameTicksPerSecond; }
     std::int64_t Nanoseconds() const {
         constexpr std::int64_t kNs = 1'000'000'000;
-        return ticks_ / kTicksPerSecond * kNs + ticks_ % kTicksPerSecond * kNs / kTicksPerSecond;
+        return ticks_ / kFrameTicksPerSecond * kNs +
+               ticks_ % kFrameTicksPerSecond * kNs / kFrameTicksPerSecond;
     }
 
 private:
     explicit FrameTime(std::int64_t ticks) : ticks_(ticks) {}
 
-    // Spelled out, not divided: a walk adds one frame after another.
-    static constexpr std::int64_t TicksPerSample(int sampleRate) {
-        switch (sampleRate) {
-            case 48000:
-                return kTicksPerSecond / 48000;
-            case 44100:
-                return kTicksPerSecond / 44100;
-            case 32000:
-                return kTicksPerSecond / 32000;
-            case 24000:
-                return kTicksPerSecond / 24000;
-            case 22050:
-                return kTicksPerSecond / 22050;
-            case 16000:
-                return kTicksPerSecond / 16000;
-            case 12000:
-                return kTicksPerSecond / 12000;
-            case 11025:
-                return kTicksPerSecond / 11025;
-            default:
-                return kTicksPerSecond / 8000;
+    static std::int64_t TicksPerSample(int sampleRate) {
+        for (std::size_t i = 0; i < frame_rates::kTicksPerSample.size(); ++i) {
+            if (frame_rates::kRates[i] == sampleRate) {
+                return frame_rates::kTicksPerSample[i];
+            }
         }
+        return kFrameTicksPerSecond / sampleRate;
     }
 
     std::int64_t ticks_ = 0;

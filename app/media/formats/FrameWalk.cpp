@@ -25,6 +25,12 @@ std::optional<MpegFrameHeader> FrameWalk::HeaderAt(std::uint64_t offset) {
     return bytes == nullptr ? std::nullopt : ParseMpegFrameHeader(bytes);
 }
 
+bool FrameWalk::IsSyncAt(std::uint64_t offset) {
+    const std::uint8_t* bytes =
+        offset + kHeaderBytes > audioEnd_ ? nullptr : reader_.Peek(offset, kHeaderBytes);
+    return bytes != nullptr && bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0;
+}
+
 // The first place in [from, to) where a header could start (eleven set
 // bits) with its four bytes before `to`.
 std::optional<std::uint64_t> FrameWalk::FrameSync(std::uint64_t from, std::uint64_t to) {
@@ -70,9 +76,10 @@ FrameWalk::Look FrameWalk::LookAt(std::uint64_t offset, ParserReads::Buffer buff
         return {Look::kSkip, 1, std::nullopt};
     }
     // A header the parser would find past the stretch starts none of its
-    // frames: the search need not go there.
+    // frames: the search need not go there. (In step, one starts right here.)
     const std::uint64_t searchEnd = std::min(buffer.end, stretchEnd + kHeaderBytes - 1);
-    const std::optional<std::uint64_t> sync = FrameSync(offset, searchEnd);
+    const std::optional<std::uint64_t> sync =
+        IsSyncAt(offset) ? std::optional(offset) : FrameSync(offset, searchEnd);
     if (!sync) {
         return {Look::kSkip, std::max<std::uint64_t>(searchEnd - offset, 4) - (kHeaderBytes - 1),
                 std::nullopt};
@@ -152,7 +159,8 @@ bool FrameWalk::IsInfoFrame(std::uint64_t offset, const MpegFrameHeader& header)
     const std::uint8_t* id = at + 4 <= offset + static_cast<std::uint64_t>(header.frameBytes)
                                  ? reader_.Peek(at, 4)
                                  : nullptr;
-    return id != nullptr && (std::memcmp(id, "Xing", 4) == 0 || std::memcmp(id, "Info", 4) == 0);
+    return id != nullptr && (id[0] == 'X' || id[0] == 'I') &&
+           (std::memcmp(id, "Xing", 4) == 0 || std::memcmp(id, "Info", 4) == 0);
 }
 
 FoundFrames FrameWalk::Walk(std::uint64_t from, std::uint64_t to, bool inStep) {

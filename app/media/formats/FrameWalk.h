@@ -43,6 +43,7 @@ private:
     };
     Look LookAt(std::uint64_t offset, ParserReads::Buffer buffer, bool searching,
                 std::uint64_t stretchEnd);
+    bool IsSyncAt(std::uint64_t offset);
     std::optional<std::uint64_t> FrameSync(std::uint64_t from, std::uint64_t to);
     std::optional<MpegFrameHeader> HeaderAt(std::uint64_t offset);
     Look Confirm(std::uint64_t offset, const MpegFrameHeader& header, std::uint64_t bufferEnd);
