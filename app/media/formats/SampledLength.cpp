@@ -17,9 +17,9 @@ constexpr std::uint64_t kWindowBytes = 8 << 10;
 constexpr std::uint64_t kReadPerWindow = kWindowBytes + 2 * kLongestFrame + 4;
 // All but these windows are spread over the file first, one in each of as
 // many equal strata, at a place within it that a fixed sequence picks (so
-// that a profile that repeats cannot beat in step with them). The rest find
-// where sound meets zeros or junk, halving the stretch between a window
-// with sound and one without each time.
+// that a profile that repeats cannot beat in step with them). The rest
+// locate where sound meets zeros or junk, and a few changes of bit rate, by
+// halving the stretch around them each time.
 constexpr std::uint64_t kEdgeWindows = 64;
 
 // A window ends in the sound when its last frame reaches past its end, and
