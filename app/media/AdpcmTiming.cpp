@@ -5,13 +5,11 @@
 #include <cstring>
 #include <memory>
 
+#include "AdpcmBlock.h"
 #include "GstHandles.h"
 
 namespace zorvel {
 namespace {
-
-constexpr std::uint16_t kMsAdpcm = 0x0002;
-constexpr std::uint16_t kImaAdpcm = 0x0011;
 
 // GStreamer's count was mended in 1.27.
 bool ReaderMiscountsAdpcm() {
@@ -179,33 +177,14 @@ void OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
 }  // namespace
 
 std::optional<TimeScale> AdpcmTimeScale(const WavLayout& wav) {
-    const std::uint64_t channels = wav.channels;
-    const std::uint64_t block = wav.blockAlign;
-    if (channels == 0 || !ReaderMiscountsAdpcm()) {
+    if (!ReaderMiscountsAdpcm()) {
         return std::nullopt;
     }
-    // Samples in a block, every channel counted, as the decoder has them,
-    // against the reader's count for one channel.
-    std::uint64_t header = 0;
-    std::uint64_t extra = 0;
-    if (wav.format == kMsAdpcm) {
-        header = 7;
-        extra = 2;
-    } else if (wav.format == kImaAdpcm) {
-        header = 4;
-        extra = 1;
-    } else {
+    const std::optional<AdpcmBlockCount> count = CountAdpcmBlock(wav);
+    if (!count || count->misread == 0 || count->decoded == count->misread) {
         return std::nullopt;
     }
-    if (block <= header * channels) {
-        return std::nullopt;
-    }
-    const std::uint64_t decoded = (block - header * channels) * 2 + extra * channels;
-    const std::uint64_t counted = (block - header * channels) / 2 * 2;
-    if (counted == 0 || decoded == counted * channels) {
-        return std::nullopt;
-    }
-    return TimeScale{decoded, counted * channels};
+    return TimeScale{count->decoded, count->misread};
 }
 
 void CorrectWavReaderTiming(GstElement* pipeline, TimeScale scale) {

@@ -11,9 +11,11 @@ namespace zorvel {
 
 // How much longer than GStreamer's WAV reader thinks each second of an ADPCM
 // WAV really lasts: the reader before GStreamer 1.27 counts the samples in a
-// block of MS or IMA ADPCM wrongly (half of them for a mono file), so its
-// length, its positions and its seeks are out by that factor, while the
-// decoder plays every sample. Nothing when the reader counts right.
+// block of MS or IMA ADPCM wrongly (half of them for a mono file), under the
+// codec's own tag or in WAVE_FORMAT_EXTENSIBLE alike, so its length, its
+// positions and its seeks are out by that factor, while the decoder plays
+// every sample (`CountAdpcmBlock` has both counts). Nothing when the reader
+// counts right.
 struct TimeScale {
     std::uint64_t numerator;
     std::uint64_t denominator;

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "FileParts.h"
+#include "Mp3Duration.h"
 
 namespace zorvel::bench {
 namespace {
@@ -49,24 +49,27 @@ MediaRecipe ThreeHours(MediaKind kind) {
 
 // Frames of a headerless MP3 follow each other freely: 180 copies of a
 // 1-minute file are a 3-hour file with the same tones.
-std::string Joined180Times(const std::string& oneMinute) {
+std::string Joined(const std::string& piece, int times, const std::string& label) {
     const std::string path =
-        Folder() + "/joined-3h-" + std::filesystem::path(oneMinute).filename().string();
-    if (std::filesystem::exists(path)) {
-        return path;
+        Folder() + "/joined-" + label + "-" + std::filesystem::path(piece).filename().string();
+    if (!std::filesystem::exists(path)) {
+        const std::string partial = path + ".part";
+        testing::FileParts(partial).Copy(piece, times).Finish();
+        std::filesystem::rename(partial, path);
     }
-    std::string bytes(std::filesystem::file_size(oneMinute), '\0');
-    std::ifstream(oneMinute, std::ios::binary)
-        .read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    const std::string partial = path + ".part";
-    {
-        std::ofstream out(partial, std::ios::binary);
-        for (int i = 0; i < 180; ++i) {
-            out << bytes;
-        }
-    }
-    std::filesystem::rename(partial, path);
     return path;
+}
+
+std::string Joined180Times(const std::string& oneMinute) {
+    return Joined(oneMinute, 180, "3h");
+}
+
+// Copies of `piece` that make at most (or, `past`, just over) `bytes`.
+std::string JoinedTo(const std::string& piece, std::uint64_t bytes, bool past,
+                     const std::string& label) {
+    const std::uint64_t size = std::filesystem::file_size(piece);
+    const auto times = static_cast<int>(bytes / size + (past ? 1 : 0));
+    return Joined(piece, times, label);
 }
 
 }  // namespace
@@ -95,6 +98,11 @@ HeaderlessFiles HeaderlessMp3s() {
         files.walked.push_back({name + " 3 h 8k mono", Make(ThreeHours(kind))});
         files.walked.push_back({name + " 3 h joined", Joined180Times(oneMinute)});
     }
+    const std::string cbrMinute = Make(OneMinute(MediaKind::CbrMp3NoHeader));
+    files.wholeWalkLimit = {"cbr-mp3-noheader 256 MiB, walked whole",
+                            JoinedTo(cbrMinute, Mp3WalkLimits{}.whole, false, "256mib")};
+    files.pastTheLimit = {"cbr-mp3-noheader 320 MiB, sampled",
+                          JoinedTo(cbrMinute, std::uint64_t{320} << 20, true, "320mib")};
     MediaRecipe shortOne;
     shortOne.kind = MediaKind::VbrMp3NoHeader;
     shortOne.seconds = 2;

@@ -27,9 +27,13 @@ std::vector<FilePair> LengthPairs();
 
 // MP3s with no length header, whose length comes from the frame walk: CBR
 // and VBR, 1 minute and 3 hours (8 kHz mono, and 44.1 kHz stereo joined); a
-// 2 s one, and the same followed by a gigabyte of zeros (a hole, taking no room).
+// 128 kbit/s one of just under 256 MiB (the most a walk takes whole) and one
+// of 320 MiB (sampled); a 2 s one, and the same followed by a gigabyte of
+// zeros (a hole, taking no room).
 struct HeaderlessFiles {
     std::vector<BenchFile> walked;
+    BenchFile wholeWalkLimit;
+    BenchFile pastTheLimit;
     BenchFile shortOne;
     BenchFile shortThenZeros;
 };

@@ -64,6 +64,9 @@ const std::vector<FormatRow> kFormats = {
     {"wav_mulaw_by_sox", Recipe(MediaKind::WavMulaw, 8000, 1), 1, 1, 0, 2},
     // 131 blocks of 505 samples: 5 samples of padding past the fact chunk's count.
     {"wav_ima_adpcm", Recipe(MediaKind::WavImaAdpcm, 22050, 1), 1, 1, 0, 2},
+    // The same blocks under WAVE_FORMAT_EXTENSIBLE, the IMA ADPCM sub-format
+    // naming the codec: the same length, exact to the decoded samples.
+    {"wav_ima_adpcm_extensible", Recipe(MediaKind::WavImaAdpcmExt, 22050, 1), 1, 1, 0, 2},
     // 66 blocks of 1012 samples, the last one padded: 642 samples (29.1 ms)
     // more than the fact chunk's 66150 are decoded, so a length may be the
     // fact chunk's or the decoded one.

@@ -27,7 +27,8 @@ TEST(HugeFile, TwoSecondsOfSoundThenAGigabyteOfZerosOpenWithinTheBoundAndPlay) {
     const auto open = probe.Request({"device-open", files.withZeros.string()}, Scaled(seconds(20)));
     ASSERT_TRUE(open);
     ASSERT_EQ(open->Get("outcome"), "ok") << open->Get("text");
-    // The frame walk reads at most 16 MiB; GStreamer itself reads little.
+    // The frame walk samples a file this big within 16 MiB; GStreamer itself reads
+    // little.
     EXPECT_LE(Number(*open, "readBytes"), 32 * kMiB)
         << Number(*open, "readBytes") / kMiB << " MiB read by the open";
     // Generous: only a freeze breaks it.

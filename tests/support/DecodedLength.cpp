@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "DecoderPolicy.h"
 #include "GstHandles.h"
 #include "TestMedia.h"
 
@@ -46,7 +47,7 @@ void EndWithoutSound(GstElement*, gpointer counterBin) {
 }  // namespace
 
 int DecodedMilliseconds(const std::string& path) {
-    gst_init(nullptr, nullptr);
+    InitMediaLayer();  // the decoders the device would choose
     gst::Element pipeline = gst::Element::SinkRef(gst_pipeline_new(nullptr));
     GstElement* source = gst_element_factory_make("filesrc", nullptr);
     // A WAV is pushed through a queue: wavparse pulling a file with odd-sized

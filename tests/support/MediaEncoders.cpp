@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "GstHandles.h"
+#include "WavExtensible.h"
 
 namespace zorvel::testing {
 namespace {
@@ -152,6 +153,13 @@ void EncodeMp3RateChange(const MediaRecipe& recipe, const std::string& wav,
                  });
 }
 
+void EncodeImaAdpcmExtensible(const std::string& wav, const std::string& out) {
+    const std::string plain = out + ".plain";
+    Sox(wav, "-e ima-adpcm -t wav", plain);
+    RewriteAsExtensible(plain, out);
+    std::filesystem::remove(plain);
+}
+
 }  // namespace
 
 void EncodeMedia(const MediaRecipe& recipe, const std::string& wav, const std::string& out) {
@@ -186,6 +194,8 @@ void EncodeMedia(const MediaRecipe& recipe, const std::string& wav, const std::s
         }
         case MediaKind::WavImaAdpcm:
             return Sox(wav, "-e ima-adpcm -t wav", out);
+        case MediaKind::WavImaAdpcmExt:
+            return EncodeImaAdpcmExtensible(wav, out);
         case MediaKind::WavMsAdpcm:
             return Sox(wav, "-e ms-adpcm -t wav", out);
         case MediaKind::WavGsm:

@@ -47,6 +47,7 @@ constexpr KindFacts kKindFacts[] = {
     {MediaKind::WavAlaw, "wav-alaw", "wav", false},
     {MediaKind::WavMulaw, "wav-mulaw", "wav", false},
     {MediaKind::WavImaAdpcm, "wav-ima-adpcm", "wav", false},
+    {MediaKind::WavImaAdpcmExt, "wav-ima-adpcm-extensible", "wav", false},
     {MediaKind::WavMsAdpcm, "wav-ms-adpcm", "wav", false},
     {MediaKind::WavGsm, "wav-gsm", "wav", false},
     {MediaKind::WavSurround51, "wav-surround51", "wav", false},

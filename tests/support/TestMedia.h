@@ -32,6 +32,7 @@ enum class MediaKind {
                      // sample short of the recipe's seconds: mono, its data size is odd and
                      // a pad byte follows, as in files users record
     WavImaAdpcm,     // IMA ADPCM (sox)
+    WavImaAdpcmExt,  // IMA ADPCM in WAVE_FORMAT_EXTENSIBLE: sox's blocks, the header written here
     WavMsAdpcm,      // Microsoft ADPCM (sox)
     WavGsm,          // GSM 6.10 (sox; 8 kHz mono recipes only)
     WavSurround51,   // 5.1, WAVE_FORMAT_EXTENSIBLE with its channel mask (ffmpeg; 6-channel
@@ -88,8 +89,9 @@ const std::string& TestFolder();
 std::string TestMedia(const MediaRecipe& recipe);
 
 // The length of what GStreamer decodes from the file's sound, every sample
-// counted (at 44100 Hz), in milliseconds rounded to the nearest. Pictures are
-// left undecoded, as the device leaves them.
+// counted (at 44100 Hz), in milliseconds rounded to the nearest. The decoders
+// are those the device chooses, and pictures are left undecoded, as the
+// device leaves them.
 int DecodedMilliseconds(const std::string& path);
 
 // A WAV of the tone sequence: frequency of each second in turn.
