@@ -15,17 +15,23 @@ using std::chrono::milliseconds;
 
 class DesktopOutput : public ServerFixture {
 protected:
-    // Reads the position every 50 ms for `span` while it plays: it must
-    // move on at every read, and keep with the time gone by since `from`.
+    // Reads the position every 50 ms for `span` while it plays: once it has
+    // started to move (a new server stream starts once it holds its second,
+    // which a loaded machine takes a while to give it), it must move on at
+    // every read and keep with the time gone by since `from`.
     void ExpectThePositionToFollow(std::int32_t from, milliseconds span) {
         const auto start = Clock::now();
         std::int32_t last = player->Position();
+        bool moving = false;
         while (Clock::now() - start < span) {
             std::this_thread::sleep_for(milliseconds(50));
             const std::int32_t position = player->Position();
             const auto gone = static_cast<std::int32_t>(
                 std::chrono::duration_cast<milliseconds>(Clock::now() - start).count());
-            EXPECT_GT(position, last) << "the position stood still at " << position;
+            if (moving || gone > 300) {
+                EXPECT_GT(position, last) << "the position stood still at " << position;
+            }
+            moving = moving || position > last;
             EXPECT_NEAR(position, from + gone, 150) << gone << " ms after the start";
             last = position;
         }

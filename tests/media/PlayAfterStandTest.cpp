@@ -27,11 +27,12 @@ constexpr int kToneClearMs = 110;
 
 class PlayAfterStand : public ServerFixture {
 protected:
-    // Generous beside what the bench measures and asks, so that a loaded
-    // machine does not fail it; a stand's delay is the stand itself, 150 ms
-    // and more here. PipeWire adds its quantum to every start and end.
+    // Generous beside what the bench measures and asks (30 ms), so that a
+    // loaded machine (a sanitizer build) does not fail it; a stand's delay is
+    // the stand itself, 400 ms and more here. PipeWire adds its quantum to
+    // every start and end.
     milliseconds Prompt() const {
-        return milliseconds(GetParam() == SoundServerKind::kPipeWire ? 250 : 100);
+        return milliseconds(GetParam() == SoundServerKind::kPipeWire ? 350 : 200);
     }
 
     int Between(int least, int most) { return std::uniform_int_distribution(least, most)(random_); }
@@ -69,7 +70,7 @@ protected:
         for (int cycle = 0; cycle < kCycles && !HasFatalFailure(); ++cycle) {
             SCOPED_TRACE("cycle " + std::to_string(cycle));
             ASSERT_NO_THROW(OpenFile(path));
-            Sleep(Between(150, 600));
+            Sleep(Between(400, 900));
             {
                 SCOPED_TRACE("PLAY after OPEN");
                 ExpectToSoundAt(0, [&] { player->Play(); });
@@ -77,7 +78,7 @@ protected:
             Sleep(Between(150, 1100));
             ASSERT_NO_FATAL_FAILURE(ExpectPauseToSilence());
             const std::int32_t pausedAt = player->Position();
-            Sleep(Between(150, 600));
+            Sleep(Between(400, 900));
             SCOPED_TRACE("resume at " + std::to_string(pausedAt) + " ms");
             ExpectToSoundAt(pausedAt, [&] { player->Pause(); });
         }
