@@ -15,24 +15,29 @@ using std::chrono::milliseconds;
 
 class DesktopOutput : public ServerFixture {
 protected:
-    // Reads the position every 50 ms for `span` while it plays: once it has
-    // started to move (a new server stream starts once it holds its second,
-    // which a loaded machine takes a while to give it), it must move on at
-    // every read and keep with the time gone by since `from`.
+    // Reads the position while it plays: it starts to move within half a
+    // second (a new server stream starts once it holds its second, which a
+    // loaded machine takes a while to give it) from where it stood, then moves
+    // on at every read for `span`, keeping with the time gone by since then.
     void ExpectThePositionToFollow(std::int32_t from, milliseconds span) {
+        const std::int32_t stood = player->Position();
+        EXPECT_NEAR(stood, from, 100);
+        const auto asked = Clock::now();
+        std::int32_t last = stood;
+        while (last == stood && Clock::now() - asked < milliseconds(500)) {
+            std::this_thread::sleep_for(milliseconds(5));
+            last = player->Position();
+        }
+        ASSERT_GT(last, stood) << "the position stood still at " << stood;
         const auto start = Clock::now();
-        std::int32_t last = player->Position();
-        bool moving = false;
+        const std::int32_t started = last;
         while (Clock::now() - start < span) {
             std::this_thread::sleep_for(milliseconds(50));
             const std::int32_t position = player->Position();
             const auto gone = static_cast<std::int32_t>(
                 std::chrono::duration_cast<milliseconds>(Clock::now() - start).count());
-            if (moving || gone > 300) {
-                EXPECT_GT(position, last) << "the position stood still at " << position;
-            }
-            moving = moving || position > last;
-            EXPECT_NEAR(position, from + gone, 150) << gone << " ms after the start";
+            EXPECT_GT(position, last) << "the position stood still at " << position;
+            EXPECT_NEAR(position, started + gone, 100) << gone << " ms after it started";
             last = position;
         }
     }

@@ -21,9 +21,10 @@ using std::chrono::milliseconds;
 constexpr int kCycles = 20;
 constexpr int kSeconds = 6;
 // The tone is judged from 45 ms after the first sound, and only where that
-// stays clear of a change of tone (MP3's delay is 25 ms).
+// stays clear of a change of tone on either side: MP3's delay is 25 ms, and
+// PipeWire's position leads what it plays by up to 55 ms.
 constexpr int kToneFromMs = 45;
-constexpr int kToneClearMs = 110;
+constexpr int kToneClearMs = 150;
 
 class PlayAfterStand : public ServerFixture {
 protected:
@@ -48,7 +49,8 @@ protected:
         EXPECT_LE(MsBetween(heard.at, *first), static_cast<double>(Prompt().count()))
             << "the first sound came late";
         const int heardFrom = position + kToneFromMs;
-        if (heardFrom % 1000 < 1000 - kToneClearMs) {
+        const int inSecond = heardFrom % 1000;
+        if (inSecond >= kToneClearMs && inSecond < 1000 - kToneClearMs) {
             EXPECT_EQ(ToneHeard(heard.recording, After(*first, kToneFromMs)),
                       ToneAt(heardFrom / 1000))
                 << "heard from elsewhere than " << position << " ms";
