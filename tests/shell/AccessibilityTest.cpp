@@ -8,35 +8,18 @@
 namespace zorvel::testing {
 namespace {
 
-struct NamedControl {
-    const char* name;
-    friend void PrintTo(const NamedControl& c, std::ostream* os) { *os << c.name; }
-    const char* hint;  // UTF-8
-    QAccessible::Role role;
-    std::function<QWidget*(TForm1&)> control;
-};
-
-class AccessibleNameTest : public FormTest, public ::testing::WithParamInterface<NamedControl> {};
+class AccessibleNameTest : public FormTest, public ::testing::WithParamInterface<HintedControl> {};
 
 TEST_P(AccessibleNameTest, IsItsHint) {
     QAccessibleInterface* control =
         QAccessible::queryAccessibleInterface(GetParam().control(*form));
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->text(QAccessible::Name), QString::fromUtf8(GetParam().hint));
-    EXPECT_EQ(control->role(), GetParam().role);
+    EXPECT_EQ(control->role(), GetParam().isSeekBar ? QAccessible::Slider : QAccessible::Button);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Controls, AccessibleNameTest,
-    ::testing::Values(
-        NamedControl{"Play", "PLAY", QAccessible::Button, [](TForm1& f) { return f.SpeedButton1; }},
-        NamedControl{"Pause", "PAUSE", QAccessible::Button,
-                     [](TForm1& f) { return f.SpeedButton2; }},
-        NamedControl{"Stop", "STOP", QAccessible::Button, [](TForm1& f) { return f.SpeedButton3; }},
-        NamedControl{"Open", "OPEN", QAccessible::Button, [](TForm1& f) { return f.SpeedButton4; }},
-        NamedControl{"Exit", "EXIT", QAccessible::Button, [](TForm1& f) { return f.SpeedButton5; }},
-        NamedControl{"SeekBar", "ПОИСК", QAccessible::Slider, [](TForm1& f) { return f.tb; }}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Controls, AccessibleNameTest, ::testing::ValuesIn(kHintedControls),
+                         HintedControlName);
 
 using SeekBarValueTest = FormTest;
 

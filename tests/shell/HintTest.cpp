@@ -9,14 +9,7 @@
 namespace zorvel::testing {
 namespace {
 
-struct HintCase {
-    const char* name;
-    friend void PrintTo(const HintCase& c, std::ostream* os) { *os << c.name; }
-    const char* hint;  // UTF-8
-    std::function<QWidget*(TForm1&)> control;
-};
-
-class HintTest : public FormTest, public ::testing::WithParamInterface<HintCase> {
+class HintTest : public FormTest, public ::testing::WithParamInterface<HintedControl> {
 protected:
     void TearDown() override {
         QToolTip::hideText();
@@ -36,15 +29,8 @@ TEST_P(HintTest, ShowsItsOwnText) {
     EXPECT_EQ(QToolTip::text(), QString::fromUtf8(GetParam().hint));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Controls, HintTest,
-    ::testing::Values(HintCase{"Play", "PLAY", [](TForm1& f) { return f.SpeedButton1; }},
-                      HintCase{"Pause", "PAUSE", [](TForm1& f) { return f.SpeedButton2; }},
-                      HintCase{"Stop", "STOP", [](TForm1& f) { return f.SpeedButton3; }},
-                      HintCase{"Open", "OPEN", [](TForm1& f) { return f.SpeedButton4; }},
-                      HintCase{"Exit", "EXIT", [](TForm1& f) { return f.SpeedButton5; }},
-                      HintCase{"SeekBar", "ПОИСК", [](TForm1& f) { return f.tb; }}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Controls, HintTest, ::testing::ValuesIn(kHintedControls),
+                         HintedControlName);
 
 using HintTimingTest = HintTest;
 

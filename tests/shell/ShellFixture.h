@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "PlayerState.h"
 #include "Unit1.h"
@@ -32,6 +33,29 @@ private:
     int remainingPolls_;
     bool seen_ = false;
 };
+
+// One of the window's six controls that carry a hint, as the window's own
+// tables state them.
+struct HintedControl {
+    const char* name;
+    friend void PrintTo(const HintedControl& c, std::ostream* os) { *os << c.name; }
+    const char* hint;  // UTF-8
+    bool isSeekBar;
+    std::function<QWidget*(TForm1&)> control;
+};
+
+inline const HintedControl kHintedControls[] = {
+    {"Play", "PLAY", false, [](TForm1& f) -> QWidget* { return f.SpeedButton1; }},
+    {"Pause", "PAUSE", false, [](TForm1& f) -> QWidget* { return f.SpeedButton2; }},
+    {"Stop", "STOP", false, [](TForm1& f) -> QWidget* { return f.SpeedButton3; }},
+    {"Open", "OPEN", false, [](TForm1& f) -> QWidget* { return f.SpeedButton4; }},
+    {"Exit", "EXIT", false, [](TForm1& f) -> QWidget* { return f.SpeedButton5; }},
+    {"SeekBar", "ПОИСК", true, [](TForm1& f) -> QWidget* { return f.tb; }},
+};
+
+inline std::string HintedControlName(const ::testing::TestParamInfo<HintedControl>& info) {
+    return info.param.name;
+}
 
 // A fresh main window, shown, over a fresh player state.
 class FormTest : public ::testing::Test {
