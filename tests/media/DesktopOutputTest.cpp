@@ -18,7 +18,9 @@ protected:
     // Reads the position while it plays: it starts to move within half a
     // second (a new server stream starts once it holds its second, which a
     // loaded machine takes a while to give it) from where it stood, then moves
-    // on at every read for `span`, keeping with the time gone by since then.
+    // on for `span`, keeping with the time gone by since then. (As the server
+    // first plays, libpulse's clock turns from an estimate to the sound card's
+    // count and may stand a moment; so it only has to move on each 200 ms.)
     void ExpectThePositionToFollow(std::int32_t from, milliseconds span) {
         const std::int32_t stood = player->Position();
         EXPECT_NEAR(stood, from, 100);
@@ -32,7 +34,7 @@ protected:
         const auto start = Clock::now();
         const std::int32_t started = last;
         while (Clock::now() - start < span) {
-            std::this_thread::sleep_for(milliseconds(50));
+            std::this_thread::sleep_for(milliseconds(200));
             const std::int32_t position = player->Position();
             const auto gone = static_cast<std::int32_t>(
                 std::chrono::duration_cast<milliseconds>(Clock::now() - start).count());
