@@ -47,10 +47,6 @@ TForm1::TForm1(AudioSinkFactory audioSink) {
     Timer2->OnTimer = [this] { Timer2Timer(); };
 }
 
-void TForm1::AfterFirstPaint() {
-    mp->GetReady();
-}
-
 void TForm1::SpeedButton1Click() {
     PlayCommand(*mp);
 }

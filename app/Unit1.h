@@ -39,11 +39,6 @@ public:
     void Timer1Timer();        // position tick
     void Timer2Timer();        // banner tick
     void m9();                 // seek handler
-
-protected:
-    // The media layer takes longer to start than the window: it starts once
-    // the window stands painted, before anyone can reach OPEN.
-    void AfterFirstPaint() override;
 };
 
 }  // namespace zorvel

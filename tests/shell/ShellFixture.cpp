@@ -39,9 +39,8 @@ void FormTest::MakeForm(AudioSinkFactory audioSink) {
     form = std::make_unique<TForm1>(std::move(audioSink));
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    // The window would start the media layer from its event loop after its
-    // first painting; started here, its start (seconds under the sanitizers)
-    // holds up no timed wait of a test.
+    // The window leaves the media layer to the first Open; started here, its
+    // start (seconds under the sanitizers) holds up no timed wait of a test.
     form->mp->GetReady();
 }
 

@@ -1,5 +1,7 @@
 // The main window as it stands at start: geometry, caption, colours, the
 // controls' places and settings, and how they follow a resize.
+#include <gst/gst.h>
+
 #include <QFontInfo>
 #include <QImage>
 #include <QScreen>
@@ -146,36 +148,18 @@ TEST_F(WindowTest, TimersRunAtTheirIntervals) {
     EXPECT_EQ(form->od->Filter(), QStringLiteral("*.mp3 |*.mp3|*.wav| *.wav|*.avi|*.avi"));
 }
 
-// The deferred start-up work (the media layer's) runs once, from the event
-// loop, only after the window has been painted.
-class PaintCountingForm final : public TForm {
-public:
-    int painted = 0;
-    int afterFirstPaint = 0;
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        TForm::paintEvent(event);
-        ++painted;
+// A window that only stands open holds none of GStreamer: it starts at the
+// first OPEN.
+TEST(StartUpTest, TheWindowLeavesTheMediaLayerToTheFirstOpen) {
+    if (gst_is_initialized()) {
+        GTEST_SKIP() << "an earlier test in this process started the media layer";
     }
-    void AfterFirstPaint() override {
-        EXPECT_GT(painted, 0);
-        ++afterFirstPaint;
-    }
-};
-
-TEST(FirstPaintTest, DeferredWorkRunsOnceAfterTheWindowIsPainted) {
-    PaintCountingForm form;
-    form.resize(100, 50);
+    ResetPlayerState();
+    TForm1 form;
     form.show();
-    EXPECT_EQ(form.afterFirstPaint, 0) << "not while showing";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.afterFirstPaint > 0; }, 5000));
-    form.repaint();
-    form.hide();
-    form.show();
-    form.repaint();
-    QApplication::processEvents();
-    EXPECT_EQ(form.afterFirstPaint, 1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::qWait(300);
+    EXPECT_FALSE(gst_is_initialized());
 }
 
 TEST(FormLayoutTest, HoldsExactlyTheElevenFieldsInTheirOrder) {
