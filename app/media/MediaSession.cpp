@@ -253,18 +253,9 @@ std::int64_t MediaSession::QueryPosition() {
 void MediaSession::Seek(std::int32_t position) {
     RaiseIfFailed();
     const std::int32_t target = std::clamp(position, 0, length_);
-    // While playing, the seek is made standing, and PLAY then starts the
-    // output as after any seek (SetPlaying).
-    const bool playing = mode_ == MediaMode::Playing;
-    if (playing) {
-        Halt();
-    }
     SeekAndWait(MsToNanoseconds(target) + soundStart_);
     // A seek to the end while paused posts no end of stream: note it here.
     atEnd_ = target == length_;
-    if (playing) {
-        StartPlaying();
-    }
 }
 
 void MediaSession::SeekAndWait(std::int64_t ns) {
@@ -291,7 +282,6 @@ void MediaSession::SeekAndWait(std::int64_t ns) {
         [pipeline] { return gst_element_get_state(pipeline, nullptr, nullptr, kSettleLimit); },
         kChangeLimit);
     serverHoldsSound_ = false;
-    flushedStream_ = true;
 }
 
 void MediaSession::Play() {
@@ -362,16 +352,9 @@ GstStateChangeReturn MediaSession::SetPlaying() {
         serverHoldsSound_ = false;
         return thread_.Run([pipeline] { return PlayOnTheClockAsItStood(pipeline); }, kChangeLimit);
     }
-    // libpulse 16.1 through pipewire-pulse 0.3.65: a stream flushed by a seek
-    // reads, once uncorked, a time about 2^63 ns ahead about one time in ten,
-    // and the sink's clock stands there for good (the position with it). A
-    // stream that was never flushed does not. Measured with a plain
-    // decodebin ! pulsesink pipeline too (5 of 50 seeks); it can go once
-    // neither reads such a time after a flush.
-    if (ranOn || flushedStream_) {
+    if (ranOn) {
         thread_.Run([output] { return RenewServerStream(output); }, kChangeLimit);
     }
-    flushedStream_ = false;
     return thread_.Run([pipeline] { return gst_element_set_state(pipeline, GST_STATE_PLAYING); },
                        kChangeLimit);
 }

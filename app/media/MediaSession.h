@@ -91,7 +91,6 @@ private:
     std::optional<LostOutput> lost_;
     std::optional<GstClockTime> stoodAt_;  // the server's clock as the output last stood
     bool serverHoldsSound_ = false;        // sound written but not yet heard, kept while it stands
-    bool flushedStream_ = false;  // the server's stream was flushed (a seek) since it played
 };
 
 }  // namespace zorvel
