@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "Sanitized.h"
 #include "ServerFixture.h"
 
 namespace zorvel::testing {
@@ -13,10 +14,15 @@ namespace {
 
 using std::chrono::milliseconds;
 
+// Under the sanitizers on a loaded machine the position ran up to 157 ms
+// behind the time gone by.
+constexpr milliseconds kStartsWithin(kSanitized ? 1000 : 500);
+constexpr int kKeepsWithinMs = kSanitized ? 200 : 100;
+
 class DesktopOutput : public ServerFixture {
 protected:
-    // Reads the position while it plays: it starts to move within half a
-    // second (a new server stream starts once it holds its second, which a
+    // Reads the position while it plays: it starts to move within
+    // kStartsWithin (a new server stream starts once it holds its second, which a
     // loaded machine takes a while to give it) from where it stood, then moves
     // on for `span`, keeping with the time gone by since then. (As the server
     // first plays, libpulse's clock turns from an estimate to the sound card's
@@ -26,7 +32,7 @@ protected:
         EXPECT_NEAR(stood, from, 100);
         const auto asked = Clock::now();
         std::int32_t last = stood;
-        while (last == stood && Clock::now() - asked < milliseconds(500)) {
+        while (last == stood && Clock::now() - asked < kStartsWithin) {
             std::this_thread::sleep_for(milliseconds(5));
             last = player->Position();
         }
@@ -48,7 +54,7 @@ protected:
             const auto gone = static_cast<std::int32_t>(
                 std::chrono::duration_cast<milliseconds>(Clock::now() - start).count());
             EXPECT_GT(position, last) << "the position stood still at " << position;
-            EXPECT_NEAR(position, started + gone, 100) << gone << " ms after it started";
+            EXPECT_NEAR(position, started + gone, kKeepsWithinMs) << gone << " ms after it started";
             last = position;
         }
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "Sanitized.h"
 #include "ServerFixture.h"
 
 namespace zorvel::testing {
@@ -26,14 +27,22 @@ constexpr int kSeconds = 6;
 constexpr int kToneFromMs = 45;
 constexpr int kToneClearMs = 150;
 
+// A stand's delay is the stand itself, so every stand is longer than the
+// latest first sound allowed. Under the sanitizers a first sound on a loaded
+// machine took up to 235 ms on PulseAudio and 501 ms on PipeWire.
+constexpr int kStandLeastMs = kSanitized ? 1000 : 400;
+constexpr int kStandMostMs = kSanitized ? 1500 : 900;
+
 class PlayAfterStand : public ServerFixture {
 protected:
     // Generous beside what the bench measures and asks (30 ms), so that a
-    // loaded machine (a sanitizer build) does not fail it; a stand's delay is
-    // the stand itself, 400 ms and more here. PipeWire adds its quantum to
-    // every start and end.
+    // loaded machine does not fail it. PipeWire adds its quantum to every
+    // start and end.
     milliseconds Prompt() const {
-        return milliseconds(GetParam() == SoundServerKind::kPipeWire ? 350 : 200);
+        if (GetParam() == SoundServerKind::kPipeWire) {
+            return milliseconds(kSanitized ? 700 : 350);
+        }
+        return milliseconds(kSanitized ? 500 : 200);
     }
 
     int Between(int least, int most) { return std::uniform_int_distribution(least, most)(random_); }
@@ -72,7 +81,7 @@ protected:
         for (int cycle = 0; cycle < kCycles && !HasFatalFailure(); ++cycle) {
             SCOPED_TRACE("cycle " + std::to_string(cycle));
             ASSERT_NO_THROW(OpenFile(path));
-            Sleep(Between(400, 900));
+            Sleep(Between(kStandLeastMs, kStandMostMs));
             {
                 SCOPED_TRACE("PLAY after OPEN");
                 ExpectToSoundAt(0, [&] { player->Play(); });
@@ -80,7 +89,7 @@ protected:
             Sleep(Between(150, 1100));
             ASSERT_NO_FATAL_FAILURE(ExpectPauseToSilence());
             const std::int32_t pausedAt = player->Position();
-            Sleep(Between(400, 900));
+            Sleep(Between(kStandLeastMs, kStandMostMs));
             SCOPED_TRACE("resume at " + std::to_string(pausedAt) + " ms");
             ExpectToSoundAt(pausedAt, [&] { player->Pause(); });
         }
