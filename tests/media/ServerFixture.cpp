@@ -1,6 +1,7 @@
 #include "ServerFixture.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 
 #include "ToneAnalysis.h"
@@ -100,14 +101,20 @@ std::optional<Clock::time_point> LastSound(const Heard& heard) {
     return After(heard.at, ms);
 }
 
+// The file's tones lie 100 Hz apart. Under the sanitizers on a loaded machine,
+// a window of PipeWire's monitor read up to 30 Hz off now and then (630 Hz for
+// 600): a frequency within 40 Hz of a tone counts as that tone.
 int ToneHeard(const Recording& recording, Clock::time_point time) {
     const std::size_t window = kMonitorRate / 20;
     const std::size_t centre = recording.FrameAt(time);
     if (centre < window / 2 || centre + window / 2 > recording.Frames()) {
         return 0;
     }
-    return DominantFrequency(recording.samples, centre - window / 2, window, kMonitorRate,
-                             kMonitorChannels);
+    const int frequency = DominantFrequency(recording.samples, centre - window / 2, window,
+                                            kMonitorRate, kMonitorChannels);
+    const int nearestTone = (frequency + 50) / 100 * 100;
+    return nearestTone >= ToneAt(0) && std::abs(frequency - nearestTone) <= 40 ? nearestTone
+                                                                               : frequency;
 }
 
 void ExpectTheFileFrom(const Recording& recording, Clock::time_point from, int positionMs,
