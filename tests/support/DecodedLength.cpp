@@ -1,6 +1,7 @@
 #include <gst/gst.h>
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -44,10 +45,8 @@ void EndWithoutSound(GstElement*, gpointer counterBin) {
     }
 }
 
-}  // namespace
-
-int DecodedMilliseconds(const std::string& path) {
-    InitMediaLayer();  // the decoders the device would choose
+// One decode; nothing when it did not end within `limit`.
+std::optional<int> DecodeOnce(const std::string& path, GstClockTime limit) {
     gst::Element pipeline = gst::Element::SinkRef(gst_pipeline_new(nullptr));
     GstElement* source = gst_element_factory_make("filesrc", nullptr);
     // A WAV is pushed through a queue: wavparse pulling a file with odd-sized
@@ -84,14 +83,34 @@ int DecodedMilliseconds(const std::string& path) {
     gst::Bus bus = gst::Bus::TakeRef(gst_element_get_bus(pipeline.get()));
     gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
     gst::Message done{gst_bus_timed_pop_filtered(
-        bus.get(), 120 * GST_SECOND,
-        static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))};
+        bus.get(), limit, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))};
     gst_element_set_state(pipeline.get(), GST_STATE_NULL);
-    if (!done || GST_MESSAGE_TYPE(done.get()) != GST_MESSAGE_EOS) {
+    if (!done) {
+        return std::nullopt;
+    }
+    if (GST_MESSAGE_TYPE(done.get()) != GST_MESSAGE_EOS) {
         throw std::runtime_error("cannot decode " + path);
     }
     const std::uint64_t frames = bytes / 4;
     return static_cast<int>((frames * 1000 + 22050) / 44100);
+}
+
+}  // namespace
+
+// A decode that neither ended nor failed within its time is made again: in
+// some ten full runs of the tests, two reference decodes (a 3 s 8-bit and a
+// 3 s mu-law WAV) posted nothing for two minutes, where a decode takes
+// milliseconds (seconds under the sanitizers); the cause was not found. It
+// can go once that never shows.
+int DecodedMilliseconds(const std::string& path) {
+    InitMediaLayer();  // the decoders the device would choose
+    constexpr int kTries = 3;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        if (const std::optional<int> ms = DecodeOnce(path, 30 * GST_SECOND)) {
+            return *ms;
+        }
+    }
+    throw std::runtime_error("cannot decode " + path + ": it never ended");
 }
 
 }  // namespace zorvel::testing
