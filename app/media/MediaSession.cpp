@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <stop_token>
 #include <utility>
 
 #include "ErrorText.h"
 #include "Exception.h"
+#include "LibpulseVersion.h"
 #include "MediaDebug.h"
 #include "MediaTime.h"
 #include "Mp3Duration.h"
@@ -54,15 +56,30 @@ bool IsMpegAudioFile(GstElement* pipeline) {
            std::strcmp(name, "application/x-apetag") == 0;
 }
 
-// What is left of a bound; a call is always given a moment.
-std::chrono::milliseconds Left(std::chrono::steady_clock::time_point deadline) {
-    const auto left = deadline - std::chrono::steady_clock::now();
-    return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(left), 1ms);
-}
-
 }  // namespace
 
-// Runs before parts_, bus_ and the rest are made: it touches only the thread.
+class MediaSession::Call {
+public:
+    explicit Call(MediaSession& session) : session_(session), outermost_(!session.bound_) {
+        if (outermost_) {
+            session_.bound_.emplace(kChangeLimit);
+        }
+    }
+    ~Call() {
+        if (outermost_) {
+            session_.bound_.reset();
+        }
+    }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+
+private:
+    MediaSession& session_;
+    bool outermost_;
+};
+
+// Runs before parts_, bus_ and the rest are made: it touches only the bound
+// and the thread.
 MediaSession::Parts MediaSession::Build(const std::string& fileName,
                                         const AudioSinkFactory& makeOutput) {
     // Connecting to a sound server may block as long as the server does, and
@@ -76,7 +93,7 @@ MediaSession::Parts MediaSession::Build(const std::string& fileName,
             }
             return SoundPipeline(fileName, std::move(output));
         },
-        Left(openDeadline_));
+        Bound());
     const Parts parts{sound.Pipeline(), sound.Output()};
     thread_.Adopt(sound.Release());
     return parts;
@@ -84,29 +101,34 @@ MediaSession::Parts MediaSession::Build(const std::string& fileName,
 
 MediaSession::MediaSession(const std::string& fileName, const AudioSinkFactory& makeOutput,
                            const WhileWaiting& whileWaiting)
-    : openDeadline_(std::chrono::steady_clock::now() + kOpenLimit),
+    : bound_(CallBound(kOpenLimit)),
       thread_(whileWaiting),
       parts_(Build(fileName, makeOutput)),
       bus_(parts_.pipeline, parts_.output, whileWaiting),
       fileName_(fileName) {
-    ChangeState(GST_STATE_PAUSED, Left(openDeadline_));
+    ChangeState(GST_STATE_PAUSED);
+    // The sink made its server stream as it prerolled.
+    streamMadeAt_ = std::chrono::steady_clock::now();
+    serverTimeMayBeFalse_ = LibpulseOlderThan(17);
     // A stream that holds nothing ends as it prerolls: it stands at its end.
     bus_.Drain();
     const bool endedAtOnce = bus_.TakeEndOfStream();
     RaiseIfFailed();
     GstElement* pipeline = parts_.pipeline;
-    thread_.Run([pipeline] { KeepOutputFormat(pipeline); }, Left(openDeadline_));
+    thread_.Run([pipeline] { KeepOutputFormat(pipeline); }, Bound());
     NoteStand();
     // Where the sound begins on the stream's time line: naught, but for files
     // whose streams start later than the file's first time stamp (MPEG
     // program and transport streams). Positions count from the first sound.
     soundStart_ = QueryPosition();
+    NoteKnown(soundStart_, false);
     const std::int64_t length = QueryLength(fileName);
     length_ = NanosecondsToMs(length);
-    if (thread_.Run([pipeline] { return SeeksNeedTheirStop(pipeline); }, Left(openDeadline_))) {
+    if (thread_.Run([pipeline] { return SeeksNeedTheirStop(pipeline); }, Bound())) {
         seekStop_ = soundStart_ + length;
     }
     atEnd_ = endedAtOnce && length_ == 0;
+    bound_.reset();
 }
 
 std::int64_t MediaSession::QueryLength(const std::string& fileName) {
@@ -120,16 +142,20 @@ std::int64_t MediaSession::QueryLength(const std::string& fileName) {
             }
             return std::nullopt;
         },
-        Left(openDeadline_));
+        Bound());
     if (stated) {
         return *stated;
     }
     // An MP3 without a Xing/VBRI header states no length: count its frames.
+    // Given up, the count stops too.
+    const std::stop_token stop = thread_.StopToken();
     return thread_.Run(
-        [pipeline, fileName]() -> std::int64_t {
-            return IsMpegAudioFile(pipeline) ? Mp3DurationFromFrames(fileName).value_or(0) : 0;
+        [pipeline, fileName, stop]() -> std::int64_t {
+            return IsMpegAudioFile(pipeline)
+                       ? Mp3DurationFromFrames(fileName /*, {}, stop*/).value_or(0)
+                       : 0;
         },
-        Left(openDeadline_));
+        Bound());
 }
 
 // Errors take one way. The bus's first ERROR becomes failure_ in
@@ -137,8 +163,8 @@ std::int64_t MediaSession::QueryLength(const std::string& fileName) {
 // Every call then raises it (RaiseIfFailed), and a wait that ends without
 // what it waited for raises it too, or "Unknown error code" when the bus
 // says nothing (Fail). EMCIDeviceError thus leaves the session from the call
-// that met the failure; TMediaPlayer raises it on to the user (Open, Length)
-// or records it as LastError() (the others).
+// that met the failure; TMediaPlayer raises it on to the user (Open) or
+// records it as LastError() (the others).
 void MediaSession::TakeBusNews() {
     bus_.Drain();
     if (std::optional<PipelineBus::Error> error = bus_.TakeError(); error && !failure_) {
@@ -178,33 +204,31 @@ void MediaSession::DumpPipeline(const char* name) {
             GST_DEBUG_BIN_TO_DOT_FILE_WITH_TS(GST_BIN_CAST(pipeline), GST_DEBUG_GRAPH_SHOW_ALL,
                                               file.c_str());
         },
-        kChangeLimit);
+        Bound());
 }
 
-void MediaSession::ChangeState(GstState state, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+void MediaSession::ChangeState(GstState state) {
     GstElement* pipeline = parts_.pipeline;
     const GstStateChangeReturn change =
-        thread_.Run([pipeline, state] { return gst_element_set_state(pipeline, state); }, limit);
+        thread_.Run([pipeline, state] { return gst_element_set_state(pipeline, state); }, Bound());
     GST_CAT_DEBUG(zorvel_debug, "to %s: %s", gst_element_state_get_name(state),
                   gst_element_state_change_return_get_name(change));
     if (change == GST_STATE_CHANGE_FAILURE) {
         Fail();
     }
     if (change == GST_STATE_CHANGE_ASYNC) {
-        WaitUntilDone(deadline, limit);
+        WaitUntilDone();
     }
 }
 
-void MediaSession::WaitUntilDone(std::chrono::steady_clock::time_point deadline,
-                                 std::chrono::milliseconds limit) {
-    switch (bus_.WaitAsyncDone(Left(deadline))) {
+void MediaSession::WaitUntilDone() {
+    switch (bus_.WaitAsyncDone(Bound().Left())) {
         case PipelineBus::Wait::kDone:
             return;
         case PipelineBus::Wait::kError:
             Fail();
         case PipelineBus::Wait::kNoAnswer:
-            thread_.GiveUp(limit);
+            thread_.GiveUp(Bound().Whole());
     }
 }
 
@@ -219,11 +243,13 @@ void MediaSession::NoteOutputLost() {
 }
 
 MediaMode MediaSession::Mode() {
+    const Call call(*this);
     RaiseIfFailed();
     return mode_;
 }
 
 std::int32_t MediaSession::Position() {
+    const Call call(*this);
     RaiseIfFailed();
     return PositionKnown();
 }
@@ -237,9 +263,11 @@ std::int32_t MediaSession::PositionKnown() {
     return ms < length_ ? ms : length_;
 }
 
+// The position query has the sink read its clock.
 std::int64_t MediaSession::QueryPosition() {
+    MendFalseServerTime();
     GstElement* output = parts_.output;
-    return thread_.Run(
+    const std::int64_t read = thread_.Run(
         [output]() -> std::int64_t {
             gint64 position = 0;
             if (!gst_element_query_position(output, GST_FORMAT_TIME, &position) || position < 0) {
@@ -247,19 +275,41 @@ std::int64_t MediaSession::QueryPosition() {
             }
             return position;
         },
-        kChangeLimit);
+        Bound());
+    NoteKnown(read, mode_ == MediaMode::Playing);
+    return read;
+}
+
+void MediaSession::NoteKnown(std::int64_t ns, bool moving) {
+    known_ = Known{.ns = ns, .at = std::chrono::steady_clock::now(), .moving = moving};
+}
+
+std::int64_t MediaSession::KnownPosition() const {
+    std::int64_t ns = known_.ns;
+    if (known_.moving) {
+        ns += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                  std::chrono::steady_clock::now() - known_.at)
+                  .count();
+    }
+    return std::clamp(ns, soundStart_, soundStart_ + MsToNanoseconds(length_));
 }
 
 void MediaSession::Seek(std::int32_t position) {
+    const Call call(*this);
     RaiseIfFailed();
     const std::int32_t target = std::clamp(position, 0, length_);
-    SeekAndWait(MsToNanoseconds(target) + soundStart_);
+    const std::int64_t ns = MsToNanoseconds(target) + soundStart_;
+    // A flushing seek has the pipeline read the sink's clock.
+    if (ReadsFalseServerTime()) {
+        GoOnAfreshAt(ns);
+    } else {
+        SeekAndWait(ns);
+    }
     // A seek to the end while paused posts no end of stream: note it here.
     atEnd_ = target == length_;
 }
 
 void MediaSession::SeekAndWait(std::int64_t ns) {
-    const auto deadline = std::chrono::steady_clock::now() + kChangeLimit;
     // Sent to the output alone: its way upstream reaches every stream's
     // demuxer once, and the picture's drain follows the flush.
     GstElement* output = parts_.output;
@@ -271,20 +321,22 @@ void MediaSession::SeekAndWait(std::int64_t ns) {
                                         stop ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
                                         stop.value_or(-1)) != FALSE;
             },
-            kChangeLimit)) {
+            Bound())) {
         Fail();
     }
-    WaitUntilDone(deadline, kChangeLimit);
+    WaitUntilDone();
     // A playing pipeline goes on to PLAYING after the bus says done; a pause
     // before it has would take the running time of before the seek.
     GstElement* pipeline = parts_.pipeline;
     thread_.Run(
         [pipeline] { return gst_element_get_state(pipeline, nullptr, nullptr, kSettleLimit); },
-        kChangeLimit);
+        Bound());
     serverHoldsSound_ = false;
+    NoteKnown(ns, mode_ == MediaMode::Playing);
 }
 
 void MediaSession::Play() {
+    const Call call(*this);
     RaiseIfFailed();
     if (mode_ == MediaMode::Playing) {
         return;
@@ -299,6 +351,7 @@ void MediaSession::Play() {
 }
 
 void MediaSession::Pause() {
+    const Call call(*this);
     RaiseIfFailed();
     if (mode_ == MediaMode::Playing) {
         Halt();
@@ -318,6 +371,7 @@ void MediaSession::Pause() {
 }
 
 void MediaSession::Stop() {
+    const Call call(*this);
     RaiseIfFailed();
     if (mode_ == MediaMode::Playing || mode_ == MediaMode::Paused) {
         Halt();
@@ -327,8 +381,12 @@ void MediaSession::Stop() {
 
 void MediaSession::Halt() {
     const bool wasPlaying = mode_ == MediaMode::Playing;
-    ChangeState(GST_STATE_PAUSED, kChangeLimit);
+    // Pausing has the pipeline read the sink's clock.
+    MendFalseServerTime();
+    const std::int64_t stoodAt = KnownPosition();
+    ChangeState(GST_STATE_PAUSED);
     if (wasPlaying) {
+        NoteKnown(stoodAt, false);
         // Played to its end, the sink has waited until the server played it all.
         serverHoldsSound_ = !atEnd_;
         NoteStand();
@@ -337,7 +395,7 @@ void MediaSession::Halt() {
 
 void MediaSession::NoteStand() {
     GstElement* output = parts_.output;
-    stoodAt_ = thread_.Run([output] { return ServerClockTime(output); }, kChangeLimit);
+    stoodAt_ = thread_.Run([output] { return ServerClockTime(output); }, Bound());
 }
 
 // See ServerStream.h. Sound the server still holds from before the stand
@@ -347,16 +405,22 @@ void MediaSession::NoteStand() {
 GstStateChangeReturn MediaSession::SetPlaying() {
     GstElement* pipeline = parts_.pipeline;
     GstElement* output = parts_.output;
+    // On its own, before anything plays: a server that stalled while the
+    // output stood holds PLAY here, within its bound, and a PLAY given up
+    // for it never plays later.
+    thread_.Run([output] { AwaitServerAnswer(output); }, Bound());
+    MendFalseServerTime();
     const bool ranOn = stoodAt_ && ServerClockRanOn();
     if (serverHoldsSound_ && stoodAt_) {
         serverHoldsSound_ = false;
-        return thread_.Run([pipeline] { return PlayOnTheClockAsItStood(pipeline); }, kChangeLimit);
+        return thread_.Run([pipeline] { return PlayOnTheClockAsItStood(pipeline); }, Bound());
     }
     if (ranOn) {
-        thread_.Run([output] { return RenewServerStream(output); }, kChangeLimit);
+        thread_.Run([output] { return RenewServerStream(output); }, Bound());
+        streamMadeAt_ = std::chrono::steady_clock::now();
     }
     return thread_.Run([pipeline] { return gst_element_set_state(pipeline, GST_STATE_PLAYING); },
-                       kChangeLimit);
+                       Bound());
 }
 
 // Reading the clock of a sink whose sound server went away while it stood
@@ -364,7 +428,7 @@ GstStateChangeReturn MediaSession::SetPlaying() {
 bool MediaSession::ServerClockRanOn() {
     GstElement* output = parts_.output;
     const std::optional<GstClockTime> now =
-        thread_.Run([output] { return ServerClockTime(output); }, kChangeLimit);
+        thread_.Run([output] { return ServerClockTime(output); }, Bound());
     RaiseIfFailed();
     if (!now || *now < *stoodAt_ + kClockStandSlack) {
         return false;
@@ -374,12 +438,56 @@ bool MediaSession::ServerClockRanOn() {
     return true;
 }
 
+// Read apart from the sink's clock, which would keep such a time for good.
+bool MediaSession::ReadsFalseServerTime() {
+    if (!serverTimeMayBeFalse_) {
+        return false;
+    }
+    GstElement* output = parts_.output;
+    const std::optional<GstClockTime> reading =
+        thread_.Run([output] { return ServerClockTime(output); }, Bound());
+    const auto age = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now() - streamMadeAt_);
+    if (!reading || !IsFalseServerTime(*reading, static_cast<GstClockTime>(age.count()))) {
+        return false;
+    }
+    GST_CAT_INFO(zorvel_debug,
+                 "workaround: libpulse reads its stream's time as %" GST_TIME_FORMAT
+                 " %.3f s after the stream was made (its time smoother's wrap, mended in "
+                 "PulseAudio 17.0, commit c3eae5d0): the stream is made afresh",
+                 GST_TIME_ARGS(*reading), static_cast<double>(age.count()) / 1e9);
+    return true;
+}
+
+void MediaSession::MendFalseServerTime() {
+    if (ReadsFalseServerTime()) {
+        GoOnAfreshAt(KnownPosition());
+    }
+}
+
+// A new server stream, made before anything reads the sink's clock; the
+// flushing seek to `ns` then has the sink resync itself and writes again
+// what the old stream held.
+void MediaSession::GoOnAfreshAt(std::int64_t ns) {
+    GstElement* output = parts_.output;
+    if (!thread_.Run([output] { return RenewServerStream(output, OldServerTime::kFalse); },
+                     Bound())) {
+        Fail();
+    }
+    streamMadeAt_ = std::chrono::steady_clock::now();
+    SeekAndWait(ns);
+    if (mode_ != MediaMode::Playing) {
+        NoteStand();
+    }
+}
+
 void MediaSession::StartPlaying() {
     if (SetPlaying() == GST_STATE_CHANGE_FAILURE) {
         mode_ = MediaMode::Stopped;
         Fail();
     }
     mode_ = MediaMode::Playing;
+    NoteKnown(KnownPosition(), true);
 }
 
 }  // namespace zorvel

@@ -71,6 +71,7 @@ PipelineThread::PipelineThread(WhileWaiting whileWaiting)
 }
 
 PipelineThread::~PipelineThread() {
+    stop_.request_stop();
     std::future<void> ended = shared_->ended.get_future();
     {
         std::lock_guard lock(shared_->mutex);
@@ -104,6 +105,7 @@ void PipelineThread::GiveUp(std::chrono::milliseconds limit) {
     GST_CAT_WARNING(zorvel_debug, "a call did not return within %d ms: the pipeline is given up",
                     static_cast<int>(limit.count()));
     stuck_ = true;
+    stop_.request_stop();
     throw EPipelineStuck(NoResponseText(limit));
 }
 

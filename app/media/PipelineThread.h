@@ -7,10 +7,12 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <type_traits>
 #include <utility>
 
+#include "CallBound.h"
 #include "Exception.h"
 #include "GstHandles.h"
 #include "WhileWaiting.h"
@@ -42,33 +44,38 @@ public:
     void Adopt(gst::Element pipeline);
 
     // Runs `call` on the thread and returns what it returns (or raises what it
-    // raises). Raises EPipelineStuck when it has not returned within `limit`,
-    // and at once on every call after that. A long wait serves `whileWaiting`.
+    // raises). Raises EPipelineStuck when it has not returned within what is
+    // left of `bound`, and at once on every call after that. A long wait
+    // serves `whileWaiting`.
     // `call` may outlive the caller's wait, so it must own what it uses, with
     // one exception: raw pointers into the adopted pipeline (its elements) are
     // safe, because the thread releases the pipeline only once its queue has
     // drained, after every call posted to it has run.
     template <typename Call>
-    auto Run(Call call, std::chrono::milliseconds limit) -> std::invoke_result_t<Call> {
+    auto Run(Call call, const CallBound& bound) -> std::invoke_result_t<Call> {
         using Result = std::invoke_result_t<Call>;
         auto task = std::make_shared<std::packaged_task<Result()>>(std::move(call));
         std::future<Result> result = task->get_future();
-        Post([task] { (*task)(); }, limit);
+        Post([task] { (*task)(); }, bound.Whole());
         const bool returned = WaitServing(
             [&result](std::chrono::milliseconds slice) {
                 return result.wait_for(slice) == std::future_status::ready;
             },
-            limit, whileWaiting_);
+            bound.Left(), whileWaiting_);
         if (!returned) {
-            GiveUp(limit);
+            GiveUp(bound.Whole());
         }
         return result.get();
     }
 
     bool Stuck() const { return stuck_; }
-    // Gives the pipeline up as one that did not answer within `limit` (a wait
+    // Asked to stop once the thread is given up or ends: a call whose work
+    // may take long (reading a whole file) checks it, so that a call its
+    // caller gave up leaves nothing running behind it.
+    std::stop_token StopToken() const { return stop_.get_token(); }
+    // Gives the pipeline up as one that did not answer within `bound` (a wait
     // of the caller's that ran out): raises EPipelineStuck, as a call would.
-    [[noreturn]] void GiveUp(std::chrono::milliseconds limit);
+    [[noreturn]] void GiveUp(std::chrono::milliseconds bound);
 
     struct Shared;  // between the caller and the thread
 
@@ -77,6 +84,7 @@ private:
 
     WhileWaiting whileWaiting_;
     std::shared_ptr<Shared> shared_;
+    std::stop_source stop_;
     std::thread thread_;
     bool stuck_ = false;
 };

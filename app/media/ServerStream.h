@@ -34,8 +34,39 @@ std::optional<GstClockTime> ServerClockTime(GstElement* output);
 
 // Gives the output a new server stream, as the sink does itself when its
 // format changes; what it held is dropped, everything upstream of the sink is
-// left as it is. False when the output has no server stream to renew, or the
-// server refused a new one (the sink then posts the error).
-bool RenewServerStream(GstElement* output);
+// left as it is. It waits until the sink's streaming thread is out of its
+// rendering, as the sink's own change of format is, so it may come while
+// the output plays. The sink's clock goes on from where it stood. When the
+// old stream reads a false time (IsFalseServerTime), its time is not read
+// at all, so that the sink's clock, which would keep it for good, never
+// sees it: the clock then goes on from the last time it gave. False when the
+// output has no server stream to renew, or the server refused a new one (the
+// sink then posts the error).
+enum class OldServerTime { kTrue, kFalse };
+bool RenewServerStream(GstElement* output, OldServerTime oldTime = OldServerTime::kTrue);
+
+// Waits until the sound server answers a request about the output's stream,
+// for as long as it does not (it returns at once for an output with no
+// server stream, or once the connection breaks). Asked before the output plays:
+// libpulse lets an uncorked stream's clock run on by its own reckoning while
+// the server does not answer, and the sink places its sound by that clock,
+// so a server that stalled while the device stood would, once it answered,
+// play from as far ahead as it stalled.
+void AwaitServerAnswer(GstElement* output);
+
+// libpulse 16 can read its stream's time as centuries, and keeps reading it
+// so, for its clock never goes back: its time smoother subtracts unsigned
+// times when it is asked for the time before the moment it resumes from,
+// which it sets ahead by the sink's latency (pa_smoother_2_get, while it
+// starts). The sink's clock latches that time too; the position then stands
+// still for good and the sound after the next seek or PLAY is placed that far
+// ahead. Through pipewire-pulse 0.3.65 it is met in some seeks when the time is
+// read within a few ms of the stream playing again. PulseAudio 17.0 mends it
+// (commit c3eae5d0, "time-smoother-2: Fix time calculation by comparing
+// timestamps", merge request 764): with it no such time is read, and this and
+// the device's mend can go once the oldest libpulse supported is 17.
+// A server clock counts the sound played, so a reading beyond the time since
+// its stream was made is that time.
+bool IsFalseServerTime(GstClockTime reading, GstClockTime streamAge);
 
 }  // namespace zorvel

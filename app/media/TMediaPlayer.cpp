@@ -11,15 +11,17 @@
 
 namespace zorvel {
 
+// Counts, not flags: a call that serves the window's events while it waits
+// may meet a position tick, which asks the device again.
 class TMediaPlayer::Calling {
 public:
-    explicit Calling(TMediaPlayer& player) : flag_(player.calling_) { flag_ = true; }
-    ~Calling() { flag_ = false; }
+    explicit Calling(TMediaPlayer& player) : depth_(player.callDepth_) { ++depth_; }
+    ~Calling() { --depth_; }
     Calling(const Calling&) = delete;
     Calling& operator=(const Calling&) = delete;
 
 private:
-    bool& flag_;
+    int& depth_;
 };
 
 TMediaPlayer::TMediaPlayer(AudioSinkFactory audioSink) : audioSink_(std::move(audioSink)) {}
@@ -50,6 +52,10 @@ MediaMode TMediaPlayer::Mode() {
     }
     if (!session_) {
         return MediaMode::NotOpen;
+    }
+    // Asked while a call waits: as last known, leaving the bus to that call.
+    if (InCall()) {
+        return session_->KnownMode();
     }
     const Calling calling(*this);
     MediaMode mode = MediaMode::Stopped;
@@ -85,7 +91,7 @@ std::int32_t TMediaPlayer::Length() {
 }
 
 std::int32_t TMediaPlayer::Position() {
-    if (calling_) {
+    if (InCall()) {
         return lastPosition_;
     }
     if (lost_) {
@@ -103,12 +109,15 @@ std::int32_t TMediaPlayer::Position() {
     return lost_ ? lost_->position : lastPosition_;
 }
 
+// A loss found by the call itself leaves its work to be done on how the
+// device stood, as for a loss found earlier.
 void TMediaPlayer::Seek(std::int32_t position) {
+    if (!lost_) {
+        Recorded("seek", [position](MediaSession& session) { session.Seek(position); });
+    }
     if (lost_) {
         lost_->Seek(position);
-        return;
     }
-    Recorded("seek", [position](MediaSession& session) { session.Seek(position); });
 }
 
 // A server that went away while the device stood is found out as it starts
@@ -143,11 +152,12 @@ void TMediaPlayer::PlayAfresh(bool recordFailure) {
 }
 
 void TMediaPlayer::Stop() {
+    if (!lost_) {
+        Recorded("stop", [](MediaSession& session) { session.Stop(); });
+    }
     if (lost_) {
         lost_->Stop();
-        return;
     }
-    Recorded("stop", [](MediaSession& session) { session.Stop(); });
 }
 
 // Its pipeline goes at once: the sound server's connection is shared by every
@@ -203,7 +213,7 @@ void TMediaPlayer::Record(const EMCIDeviceError& error) {
     GST_CAT_INFO(zorvel_debug, "recorded: %s", error.what());
     lastError_ = error.what();
     // A pipeline that did not answer is never touched again.
-    if (session_->Stuck()) {
+    if (session_ && session_->Stuck()) {
         session_.reset();
         return;
     }

@@ -57,6 +57,11 @@ public:
     void Stop() override;
     void Close() override;
 
+    // Whether a call into the media layer is under way: it may be serving the
+    // window's events (SetWhileWaiting), so whatever runs there must not call
+    // the device but for Position() and Mode().
+    bool InCall() const { return callDepth_ > 0; }
+
     // The last device error recorded instead of raised (seek, play, pause,
     // stop, or the stream while it played); empty when there was none.
     const std::string& LastError() const { return lastError_; }
@@ -79,7 +84,7 @@ private:
 
     AudioSinkFactory audioSink_;
     WhileWaiting whileWaiting_;
-    bool calling_ = false;
+    int callDepth_ = 0;
     std::int32_t lastPosition_ = 0;
     VideoDisplay* display_ = nullptr;
     std::string fileName_;

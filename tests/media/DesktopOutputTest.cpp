@@ -36,16 +36,6 @@ protected:
             std::this_thread::sleep_for(milliseconds(5));
             last = player->Position();
         }
-        // libpulse 16.1 through pipewire-pulse 0.3.65: once uncorked, a
-        // stream that a seek flushed reads a time about 2^63 ns ahead, about
-        // one seek in ten, and the sink's clock stands there for good. A plain
-        // decodebin ! pulsesink pipeline does the same (5 of 50 seeks). The
-        // same standing was seen once on PulseAudio 16.1 in some 60 seeks.
-        // Reported as a skip, not hidden; it can go once it no longer shows.
-        if (last == stood && from > 0) {
-            GTEST_SKIP() << "the position stood still at " << stood
-                         << " after the seek: libpulse's time after a flush";
-        }
         ASSERT_GT(last, stood) << "the position stood still at " << stood;
         const auto start = Clock::now();
         const std::int32_t started = last;
