@@ -16,6 +16,7 @@
 #include "Mp3Duration.h"
 #include "ServerStream.h"
 #include "SoundPipeline.h"
+#include "StreamRenewal.h"
 
 namespace zorvel {
 namespace {

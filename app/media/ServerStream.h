@@ -19,9 +19,9 @@ namespace zorvel {
 // while it stands, nothing is ever made afresh, and this can go once the
 // oldest libpulse supported is 17.
 //
-// Every function belongs on the pipeline's own thread, with the output
-// paused; an output that is no such sink (a test's capture) has no server
-// clock and is never touched.
+// Every function belongs on the pipeline's own thread; an output that is no
+// such sink (a test's capture) has no server clock and is never touched.
+// A new server stream: StreamRenewal.h.
 
 // Sets `pipeline` playing with the base time it had, instead of one read from
 // its clock: right when the clock is the output's server clock and the server
@@ -31,19 +31,6 @@ GstStateChangeReturn PlayOnTheClockAsItStood(GstElement* pipeline);
 
 // The server clock's own reading, or nothing for an output without one.
 std::optional<GstClockTime> ServerClockTime(GstElement* output);
-
-// Gives the output a new server stream, as the sink does itself when its
-// format changes; what it held is dropped, everything upstream of the sink is
-// left as it is. It waits until the sink's streaming thread is out of its
-// rendering, as the sink's own change of format is, so it may come while
-// the output plays. The sink's clock goes on from where it stood. When the
-// old stream reads a false time (IsFalseServerTime), its time is not read
-// at all, so that the sink's clock, which would keep it for good, never
-// sees it: the clock then goes on from the last time it gave. False when the
-// output has no server stream to renew, or the server refused a new one (the
-// sink then posts the error).
-enum class OldServerTime { kTrue, kFalse };
-bool RenewServerStream(GstElement* output, OldServerTime oldTime = OldServerTime::kTrue);
 
 // Waits until the sound server answers a request about the output's stream,
 // for as long as it does not (it returns at once for an output with no

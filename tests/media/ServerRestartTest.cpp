@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,6 +104,42 @@ TEST_P(ServerRestart, TheFailureIsToldAlikeAfterAStandOrNone) {
         ASSERT_NO_FATAL_FAILURE(BringTheServerBack());
     }
     EXPECT_EQ(recorded[0], recorded[1]);
+}
+
+// The first call after the server died meets the loss itself: it is done on
+// how the device stood all the same.
+TEST_P(ServerRestart, ASeekOrStopThatMeetsTheLossIsDoneOnHowTheDeviceStood) {
+    struct Case {
+        const char* name;
+        std::function<void(TMediaPlayer&)> call;
+        MediaMode mode;          // after the call
+        std::int32_t playsFrom;  // after the server is back, on PLAY
+    };
+    const Case cases[] = {
+        {"seek", [](TMediaPlayer& p) { p.Seek(6500); }, MediaMode::Paused, 6500},
+        {"stop", [](TMediaPlayer& p) { p.Stop(); }, MediaMode::Stopped, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayIntoTheThirdSecond();
+        server->KillPulseServer();
+        std::this_thread::sleep_for(milliseconds(400));
+        EXPECT_NO_THROW(c.call(*player));
+        EXPECT_EQ(player->Mode(), c.mode);
+        if (c.mode == MediaMode::Stopped) {
+            EXPECT_NO_THROW(player->Pause());
+            EXPECT_EQ(player->Mode(), MediaMode::Stopped) << "PAUSE played a stopped device";
+        }
+        ASSERT_NO_FATAL_FAILURE(BringTheServerBack());
+        // STOP's own seek to 0 comes before it, as the window makes it.
+        ExpectToPlayOnFrom(c.playsFrom, [&] {
+            if (c.mode == MediaMode::Stopped) {
+                player->Seek(0);
+            }
+            player->Play();
+        });
+        player->Close();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerRestart, ::testing::ValuesIn(kEveryServer), ServerTestName);

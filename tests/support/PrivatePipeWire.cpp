@@ -50,6 +50,10 @@ std::vector<pid_t> PrivatePipeWire::Processes() const {
     return processes;
 }
 
+pid_t PrivatePipeWire::PulseServerPid() const {
+    return pulseServer_ && pulseServer_->Running() ? pulseServer_->Pid() : -1;
+}
+
 void PrivatePipeWire::KillPulseServer() {
     if (pulseServer_) {
         pulseServer_->Kill();

@@ -34,6 +34,9 @@ public:
     void KillPulseServer() override;
     void RestartPulseServer() override;
 
+protected:
+    pid_t PulseServerPid() const override;
+
 private:
     ChildOptions Options(const std::vector<std::string>& argv, const std::string& name) const;
     std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& argv,

@@ -81,32 +81,6 @@ void PrivatePulse::RestartPulseServer() {
     Start();
 }
 
-void PrivatePulse::Freeze() {
-    if (!server_ || !server_->Running()) {
-        return;
-    }
-    kill(server_->Pid(), SIGSTOP);
-    // The signal is sent, not yet acted on: wait until the kernel shows the server stopped.
-    for (int i = 0; i < 100 && !Stopped(); ++i) {
-        std::this_thread::sleep_for(10ms);
-    }
-}
-
-bool PrivatePulse::Stopped() const {
-    std::ifstream stat("/proc/" + std::to_string(server_->Pid()) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // "pid (name) state ...": the name may hold spaces, the state follows its ')'.
-    const auto name = line.rfind(')');
-    return name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'T';
-}
-
-void PrivatePulse::Thaw() {
-    if (server_ && server_->Running()) {
-        kill(server_->Pid(), SIGCONT);
-    }
-}
-
 std::string PrivatePulse::ServerLog() const {
     std::ifstream in(Folder() + "/server.log");
     std::stringstream text;

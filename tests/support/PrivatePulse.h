@@ -38,15 +38,13 @@ public:
     void KillPulseServer() override;
     void RestartPulseServer() override;
 
-    pid_t Pid() const { return server_ ? server_->Pid() : -1; }
+    pid_t Pid() const { return server_ && server_->Running() ? server_->Pid() : -1; }
 
-    // SIGSTOP: the server stops answering, as a hung one would; SIGCONT.
-    void Freeze();
-    void Thaw();
+protected:
+    pid_t PulseServerPid() const override { return Pid(); }
 
 private:
     void Start();
-    bool Stopped() const;  // by SIGSTOP
     std::string ServerLog() const;
 
     std::string Folder() const { return folder_.Path().string(); }
@@ -56,19 +54,6 @@ private:
     Memory memory_;
     std::string address_;
     std::unique_ptr<ChildProcess> server_;
-};
-
-// The server stands frozen while this lives, and answers again after, however
-// the scope is left.
-class FrozenPulse {
-public:
-    explicit FrozenPulse(PrivatePulse& server) : server_(server) { server_.Freeze(); }
-    ~FrozenPulse() { server_.Thaw(); }
-    FrozenPulse(const FrozenPulse&) = delete;
-    FrozenPulse& operator=(const FrozenPulse&) = delete;
-
-private:
-    PrivatePulse& server_;
 };
 
 }  // namespace zorvel::testing

@@ -45,6 +45,29 @@ public:
     // How many streams play into the server now (pactl's count); -1 when
     // pactl cannot tell.
     int PlayingStreams() const;
+
+    // The process that serves PulseAudio clients stops answering (SIGSTOP),
+    // as a hung one would, and answers again (SIGCONT). Freeze returns once
+    // the kernel shows it stopped.
+    void FreezePulseServer();
+    void ThawPulseServer();
+
+protected:
+    // The process FreezePulseServer stops; -1 while there is none.
+    virtual pid_t PulseServerPid() const = 0;
+};
+
+// The server's PulseAudio side stands frozen while this lives, and answers
+// again after, however the scope is left.
+class FrozenPulse {
+public:
+    explicit FrozenPulse(SoundServer& server) : server_(server) { server_.FreezePulseServer(); }
+    ~FrozenPulse() { server_.ThawPulseServer(); }
+    FrozenPulse(const FrozenPulse&) = delete;
+    FrozenPulse& operator=(const FrozenPulse&) = delete;
+
+private:
+    SoundServer& server_;
 };
 
 // Starts a server of that kind with the null sink `sinkName` and waits until
