@@ -1,7 +1,6 @@
 #include <gst/gst.h>
 
 #include <cstdint>
-#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -45,13 +44,22 @@ void EndWithoutSound(GstElement*, gpointer counterBin) {
     }
 }
 
-// One decode; nothing when it did not end within `limit`.
-std::optional<int> DecodeOnce(const std::string& path, GstClockTime limit) {
+}  // namespace
+
+int DecodedMilliseconds(const std::string& path) {
+    InitMediaLayer();  // the decoders the device would choose
     gst::Element pipeline = gst::Element::SinkRef(gst_pipeline_new(nullptr));
-    GstElement* source = gst_element_factory_make("filesrc", nullptr);
-    // A WAV is pushed through a queue: wavparse pulling a file with odd-sized
-    // data stops at its pad byte and decodes nothing; pushed, it reads it all.
+    // A WAV is read by a source that only pushes: wavparse pulling a file
+    // with odd-sized data stops at its pad byte and decodes nothing; pushed,
+    // it reads it all. Not filesrc ! queue: GStreamer's queue drops, without
+    // an answer, a serialized query waiting behind the buffer at which
+    // downstream returns EOS, and wavparse returns EOS at the buffer that
+    // ends its data. filesrc sends such a query (ALLOCATION) whenever
+    // decodebin's links ask it to renegotiate, and it then waits for good:
+    // 131 of 18 000 decodes of an 8-bit WAV never ended so
+    // (GStreamerQueueTest shows the fault on its own).
     const bool wav = path.size() > 4 && path.compare(path.size() - 4, 4, ".wav") == 0;
+    GstElement* source = gst_element_factory_make(wav ? "pushfilesrc" : "filesrc", nullptr);
     GstElement* decoder = gst_element_factory_make("decodebin", nullptr);
     GstElement* counterBin = gst_parse_bin_from_description(
         "audioconvert ! audioresample ! audio/x-raw,format=S16LE,rate=44100,channels=2 ! "
@@ -61,13 +69,7 @@ std::optional<int> DecodeOnce(const std::string& path, GstClockTime limit) {
         throw std::runtime_error("cannot decode " + path);
     }
     gst_bin_add_many(GST_BIN_CAST(pipeline.get()), source, decoder, counterBin, nullptr);
-    if (wav) {
-        GstElement* queue = gst_element_factory_make("queue", nullptr);
-        gst_bin_add(GST_BIN_CAST(pipeline.get()), queue);
-        gst_element_link_many(source, queue, decoder, nullptr);
-    } else {
-        gst_element_link(source, decoder);
-    }
+    gst_element_link(source, decoder);
     g_object_set(source, "location", path.c_str(), nullptr);
     g_signal_connect(decoder, "autoplug-select", G_CALLBACK(SkipPictureDecoders), nullptr);
     g_signal_connect(decoder, "pad-added", G_CALLBACK(LinkSound), counterBin);
@@ -82,35 +84,19 @@ std::optional<int> DecodeOnce(const std::string& path, GstClockTime limit) {
                      &bytes);
     gst::Bus bus = gst::Bus::TakeRef(gst_element_get_bus(pipeline.get()));
     gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
+    // A decode takes milliseconds, seconds under the sanitizers.
     gst::Message done{gst_bus_timed_pop_filtered(
-        bus.get(), limit, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))};
+        bus.get(), 60 * GST_SECOND,
+        static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))};
     gst_element_set_state(pipeline.get(), GST_STATE_NULL);
     if (!done) {
-        return std::nullopt;
+        throw std::runtime_error("cannot decode " + path + ": it never ended");
     }
     if (GST_MESSAGE_TYPE(done.get()) != GST_MESSAGE_EOS) {
         throw std::runtime_error("cannot decode " + path);
     }
     const std::uint64_t frames = bytes / 4;
     return static_cast<int>((frames * 1000 + 22050) / 44100);
-}
-
-}  // namespace
-
-// A decode that neither ended nor failed within its time is made again: in
-// some ten full runs of the tests, two reference decodes (a 3 s 8-bit and a
-// 3 s mu-law WAV) posted nothing for two minutes, where a decode takes
-// milliseconds (seconds under the sanitizers); the cause was not found. It
-// can go once that never shows.
-int DecodedMilliseconds(const std::string& path) {
-    InitMediaLayer();  // the decoders the device would choose
-    constexpr int kTries = 3;
-    for (int attempt = 0; attempt < kTries; ++attempt) {
-        if (const std::optional<int> ms = DecodeOnce(path, 30 * GST_SECOND)) {
-            return *ms;
-        }
-    }
-    throw std::runtime_error("cannot decode " + path + ": it never ended");
 }
 
 }  // namespace zorvel::testing
