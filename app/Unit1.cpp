@@ -76,7 +76,9 @@ void TForm1::Timer2Timer() {
 }
 
 void TForm1::m9() {
-    SeekHandler(*mp, tb->Bar());
+    if (SeekHandler(*mp, tb->Bar())) {
+        emit Sought();
+    }
 }
 
 }  // namespace zorvel

@@ -39,6 +39,11 @@ public:
     void Timer1Timer();        // position tick
     void Timer2Timer();        // banner tick
     void m9();                 // seek handler
+
+signals:
+    // The seek handler has sought (stopped, sought to the bar's position and
+    // played), for those who tell the desktop.
+    void Sought();
 };
 
 }  // namespace zorvel

@@ -3,6 +3,7 @@
 #include "DisplayCheck.h"
 #include "PlayerState.h"
 #include "Unit1.h"
+#include "desktop/MprisService.h"
 #include "toolkit/TApplication.h"
 
 int main(int argc, char** argv) {
@@ -14,9 +15,14 @@ int main(int argc, char** argv) {
     // 1. The application object.
     zorvel::TApplication application(argc, argv);
     // 2. The main window from its description; its timers start here.
-    application.CreateForm<zorvel::TForm1>();
-    // 3. The event loop, until the main window closes.
-    application.Run();
+    auto* form = application.CreateForm<zorvel::TForm1>();
+    {
+        // The desktop's media keys and player controls reach the window
+        // while it runs.
+        const zorvel::MprisService mpris(*form, QDBusConnection::sessionBus());
+        // 3. The event loop, until the main window closes.
+        application.Run();
+    }
     // 4. The window and its components go (the media device is closed, the
     //    timers stop), then the banner text.
     application.DestroyMainForm();

@@ -30,14 +30,15 @@ public:
 
 }  // namespace
 
-void SeekHandler(MediaDevice& device, const SeekBar& bar) {
+bool SeekHandler(MediaDevice& device, const SeekBar& bar) {
     if (UpdatingBar) {
-        return;
+        return false;
     }
     const SeekingScope seeking;
     device.Stop();
     device.Seek(bar.Position());
     device.Play();
+    return true;
 }
 
 }  // namespace zorvel

@@ -37,6 +37,20 @@ std::optional<std::string> ProbeOutput(GstElement* sink) {
     return message ? ErrorText(message.get()) : std::string(kUnknownError);
 }
 
+// What the sound server shows of the stream (the desktop's sound settings,
+// pactl list sink-inputs): the program's name and icon instead of its file
+// name, and that it plays music.
+void NameTheStream(GstElement* sink) {
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "stream-properties") == nullptr) {
+        return;
+    }
+    GstStructure* properties = gst_structure_new(
+        "properties", "application.name", G_TYPE_STRING, "ZORVEL PLAYER", "application.icon_name",
+        G_TYPE_STRING, "zorvel", "media.role", G_TYPE_STRING, "music", nullptr);
+    g_object_set(sink, "stream-properties", properties, nullptr);  // copied by the sink
+    gst_structure_free(properties);
+}
+
 }  // namespace
 
 gst::Element DefaultAudioOutput() {
@@ -47,6 +61,7 @@ gst::Element DefaultAudioOutput() {
             continue;
         }
         g_object_set(sink.get(), "buffer-time", kBufferUs, "latency-time", kSegmentUs, nullptr);
+        NameTheStream(sink.get());
         std::optional<std::string> failure = ProbeOutput(sink.get());
         if (!failure) {
             return sink;

@@ -1,7 +1,12 @@
 #include "SeekBarAccessible.h"
 
+#include <QPointer>
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <mutex>
 
+#include "TApplication.h"
 #include "TTrackBar.h"
 
 namespace zorvel {
@@ -30,6 +35,23 @@ const TTrackBar& SeekBarAccessible::Bar() const {
     return *static_cast<const TTrackBar*>(widget());
 }
 
+TTrackBar& SeekBarAccessible::Bar() {
+    return *static_cast<TTrackBar*>(widget());
+}
+
+namespace {
+
+// The bar may be gone by the time the held request runs.
+void WhenIdle(TTrackBar& bar, std::function<void(TTrackBar&)> move) {
+    TApplication::Instance().RunWhenIdle([guarded = QPointer<TTrackBar>(&bar), move] {
+        if (guarded) {
+            move(*guarded);
+        }
+    });
+}
+
+}  // namespace
+
 void* SeekBarAccessible::interface_cast(QAccessible::InterfaceType type) {
     if (type == QAccessible::ValueInterface) {
         return static_cast<QAccessibleValueInterface*>(this);
@@ -48,7 +70,18 @@ QVariant SeekBarAccessible::currentValue() const {
     return Seconds(Bar().Position());
 }
 
-void SeekBarAccessible::setCurrentValue(const QVariant& /*value*/) {}
+void SeekBarAccessible::setCurrentValue(const QVariant& value) {
+    bool isNumber = false;
+    const double seconds = value.toDouble(&isNumber);
+    if (!isNumber || !std::isfinite(seconds)) {
+        return;
+    }
+    // Held within the bar's range before it becomes a count of milliseconds.
+    const double ms =
+        std::clamp(std::round(seconds * kMsPerSecond), static_cast<double>(Bar().minimum()),
+                   static_cast<double>(Bar().maximum()));
+    WhenIdle(Bar(), [position = static_cast<int>(ms)](TTrackBar& bar) { bar.ScrollTo(position); });
+}
 
 QVariant SeekBarAccessible::maximumValue() const {
     return Seconds(Bar().Max());
@@ -61,6 +94,24 @@ QVariant SeekBarAccessible::minimumValue() const {
 // One arrow key moves the bar by one millisecond.
 QVariant SeekBarAccessible::minimumStepSize() const {
     return Seconds(Bar().singleStep());
+}
+
+QStringList SeekBarAccessible::actionNames() const {
+    return QAccessibleWidget::actionNames() << QAccessibleActionInterface::increaseAction()
+                                            << QAccessibleActionInterface::decreaseAction();
+}
+
+// A page, as the page keys move it (Qt would step by the smallest step, one
+// millisecond, through setCurrentValue).
+void SeekBarAccessible::doAction(const QString& actionName) {
+    const bool up = actionName == QAccessibleActionInterface::increaseAction();
+    if (!up && actionName != QAccessibleActionInterface::decreaseAction()) {
+        QAccessibleWidget::doAction(actionName);
+        return;
+    }
+    const auto action =
+        up ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderPageStepSub;
+    WhenIdle(Bar(), [action](TTrackBar& bar) { bar.triggerAction(action); });
 }
 
 void InstallSeekBarAccessible() {

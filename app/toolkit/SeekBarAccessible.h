@@ -7,8 +7,10 @@ namespace zorvel {
 class TTrackBar;
 
 // What a screen reader is told of the seek bar: a slider named after its
-// hint, whose value is in seconds (the bar itself counts milliseconds). The
-// value is only read here; the bar moves by its keys, as for anyone.
+// hint, whose value is in seconds (the bar itself counts milliseconds). A
+// value set here moves the bar as the user's drag does, and Increase and
+// Decrease page it as the page keys do; so the seek handler runs with its
+// rules (once no handler is running, as for the window's own input).
 class SeekBarAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     explicit SeekBarAccessible(TTrackBar* bar);
@@ -22,8 +24,12 @@ public:
     QVariant minimumValue() const override;
     QVariant minimumStepSize() const override;
 
+    QStringList actionNames() const override;
+    void doAction(const QString& actionName) override;
+
 private:
     const TTrackBar& Bar() const;
+    TTrackBar& Bar();
 };
 
 // Makes Qt describe every seek bar with SeekBarAccessible; once is enough.

@@ -41,12 +41,16 @@ TApplication::TApplication(int& argc, char** argv)
     : toolkit_(StartToolkit(argc, argv)),
       title_(ApplicationTitle(QCoreApplication::applicationFilePath().toLocal8Bit().toStdString())),
       errorBox_(title_),
-      dispatcher_(errorBox_) {
+      dispatcher_(errorBox_),
+      gate_(dispatcher_) {
     assert(running == nullptr);
     running = this;
     InitResources();
     SubstituteWindowFont();
     QApplication::setStyle(new HintStyle);
+    // The menu entry's name: a Wayland compositor ties the window to the
+    // entry, and so to its icon and name, through it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("zorvel"));
     // Only the main window's closing ends the program, not a dialog's.
     QApplication::setQuitOnLastWindowClosed(false);
 }
@@ -80,7 +84,11 @@ void TApplication::DestroyMainForm() {
 }
 
 void TApplication::RunHandler(const std::function<void()>& handler) noexcept {
-    dispatcher_.Run(handler);
+    gate_.Run(handler);
+}
+
+void TApplication::RunWhenIdle(std::function<void()> handler) noexcept {
+    gate_.RunWhenIdle(std::move(handler));
 }
 
 void CallHandler(const std::function<void()>& handler) noexcept {

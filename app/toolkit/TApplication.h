@@ -7,6 +7,7 @@
 
 #include "ApplicationTitle.h"
 #include "Dispatcher.h"
+#include "HandlerGate.h"
 #include "TErrorBox.h"
 
 class QApplication;
@@ -47,6 +48,10 @@ public:
     const std::string& Title() const { return title_; }
     // Runs an event handler; an error that ends it goes to the error box.
     void RunHandler(const std::function<void()>& handler) noexcept;
+    // Runs a handler asked for from outside the window (a media key, a
+    // screen reader) once no handler is running (HandlerGate).
+    void RunWhenIdle(std::function<void()> handler) noexcept;
+    HandlerGate& Handlers() { return gate_; }
 
 private:
     void Adopt(std::unique_ptr<TForm> form);
@@ -55,6 +60,7 @@ private:
     std::string title_;
     TErrorBox errorBox_;
     Dispatcher dispatcher_;
+    HandlerGate gate_;
     std::unique_ptr<TForm> mainForm_;
 };
 

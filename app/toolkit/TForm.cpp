@@ -7,10 +7,13 @@
 
 #include "CaptionButtons.h"
 #include "CentreAnchor.h"
+#include "FormAccessible.h"
 
 namespace zorvel {
 
-TForm::TForm(QWidget* parent) : QWidget(parent), canvas_(*this) {}
+TForm::TForm(QWidget* parent) : QWidget(parent), canvas_(*this) {
+    InstallFormAccessible();
+}
 
 void TForm::ApplyDescription() {
     ApplyPosition();

@@ -99,6 +99,14 @@ void TTrackBar::OnDragEnd() {
     ReportUserScroll();
 }
 
+void TTrackBar::ScrollTo(int position) {
+    {
+        const QSignalBlocker silent(this);
+        setSliderPosition(position);
+    }
+    ReportUserScroll();
+}
+
 void TTrackBar::ReportUserScroll() {
     const int position = sliderPosition();
     CallHandler([this, position] { bar_.NotifyUserScroll(position); });

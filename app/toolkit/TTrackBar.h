@@ -28,6 +28,12 @@ public:
     int Position() const { return bar_.Position(); }
     void SetPosition(int position) { bar_.SetPosition(position); }
 
+    // Moves the thumb to `position` (held within the range) and reports it as
+    // the user's scroll: what a drag there and its release do. For those who
+    // move the bar without the mouse or keys (a screen reader, the desktop's
+    // media controls).
+    void ScrollTo(int position);
+
     // Where the thumb is drawn, in the control's coordinates.
     QRect HandleRect() const;
 

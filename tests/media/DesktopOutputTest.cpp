@@ -1,11 +1,13 @@
 // The device through the desktop's own output, a private sound server of each
 // kind whose null sink is taken in small steps, as a sound card takes it: the
-// position keeps with the time the server plays, also after a seek.
+// position keeps with the time the server plays, also after a seek; and the
+// server names the stream after the program, not after its file.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
+#include "Pactl.h"
 #include "Sanitized.h"
 #include "ServerFixture.h"
 
@@ -58,6 +60,21 @@ TEST_P(DesktopOutput, ThePositionFollowsWhatTheServerPlaysAlsoAfterASeek) {
     ExpectThePositionToFollow(0, milliseconds(2500));
     player->Seek(5000);
     ExpectThePositionToFollow(5000, milliseconds(2000));
+}
+
+TEST_P(DesktopOutput, TheServerShowsTheProgramsNameIconAndRole) {
+    OpenFile(TestMedia({MediaKind::Wav, 4}));
+    player->Play();
+    ASSERT_EQ(player->Mode(), MediaMode::Playing) << player->LastError();
+    std::string streams;
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (streams.find("application.name") == std::string::npos && Clock::now() < deadline) {
+        std::this_thread::sleep_for(milliseconds(100));
+        streams = Pactl(server->Address(), {"list", "sink-inputs"}).value_or("");
+    }
+    EXPECT_NE(streams.find("application.name = \"ZORVEL PLAYER\""), std::string::npos) << streams;
+    EXPECT_NE(streams.find("application.icon_name = \"zorvel\""), std::string::npos) << streams;
+    EXPECT_NE(streams.find("media.role = \"music\""), std::string::npos) << streams;
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, DesktopOutput, ::testing::ValuesIn(kEveryServer), ServerTestName);

@@ -1,5 +1,7 @@
-// What a screen reader is told of the window's controls: each is named after
-// its hint, and the seek bar's value is in seconds.
+// What a screen reader is told of the window and its controls: the window is
+// a window (a frame), each control is named after its hint, and the seek
+// bar's value is in seconds; setting it, or Increase and Decrease, moves the
+// bar as the user does, through the seek handler.
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 
@@ -39,11 +41,40 @@ TEST_F(SeekBarValueTest, IsInSecondsAndFollowsTheBar) {
     EXPECT_DOUBLE_EQ(value->maximumValue().toDouble(), 90.5);
     EXPECT_DOUBLE_EQ(value->minimumStepSize().toDouble(), 0.001);
     EXPECT_EQ(bar->text(QAccessible::Value), QStringLiteral("12.5"));
+}
 
-    // A screen reader cannot move the bar behind the player's back.
-    value->setCurrentValue(3.0);
-    EXPECT_EQ(form->tb->Bar().Position(), 12500);
-    EXPECT_EQ(form->tb->value(), 12500);
+TEST_F(SeekBarValueTest, ASetValueOrAPageActionMovesTheBarAsTheUserDoes) {
+    form->Timer1->SetEnabled(false);
+    UpdatingBar = true;
+    form->tb->Bar().SetMax(90500);
+    form->tb->Bar().SetPosition(12500);
+    UpdatingBar = false;
+    std::vector<std::int32_t> sought;
+    form->tb->Bar().OnChange = [&] { sought.push_back(form->tb->Bar().Position()); };
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(form->tb);
+    ASSERT_NE(bar, nullptr);
+    bar->valueInterface()->setCurrentValue(3.0);
+    EXPECT_EQ(form->tb->Bar().Position(), 3000);
+    EXPECT_EQ(form->tb->value(), 3000);
+    // Beyond the end: held at the end, as a drag there is.
+    bar->valueInterface()->setCurrentValue(500.0);
+    EXPECT_EQ(form->tb->value(), 90500);
+    // The page keys' step, twice the smallest one.
+    QAccessibleActionInterface* actions = bar->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::increaseAction()));
+    actions->doAction(QAccessibleActionInterface::decreaseAction());
+    actions->doAction(QAccessibleActionInterface::decreaseAction());
+    actions->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_EQ(sought, (std::vector<std::int32_t>{3000, 90500, 90498, 90496, 90498}));
+    EXPECT_EQ(form->tb->value(), 90498);
+}
+
+TEST_F(SeekBarValueTest, TheWindowIsAWindow) {
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("ZORVEL PLAYER"));
 }
 
 }  // namespace
