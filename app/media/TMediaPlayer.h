@@ -19,8 +19,11 @@ class MediaSession;
 
 // The media device over GStreamer. Positions and lengths are in milliseconds.
 // Every call belongs on one thread (the UI thread) and returns in bounded
-// time: 10 s for Open, 5 s for the others, 1 s for closing; a pipeline that
-// does not answer within its bound is given up for good. Which errors each
+// time, each in all however many steps it takes: Open 1 s to close the file
+// before and 10 s to open the new one; Position, Seek, Play, Pause, Stop and
+// Mode 5 s (a PLAY or PAUSE that opens the file afresh once the sound server
+// is back: 10 s and 5 s); Close 1 s. A pipeline that does not answer within
+// its bound is given up for good. Which errors each
 // operation raises and which it records is MediaDevice's contract; Mode()
 // records as Position() does.
 class TMediaPlayer final : public MediaDevice {
