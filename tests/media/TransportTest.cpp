@@ -208,3 +208,44 @@ TEST(RefusedResumeTest, IsRecordedAndLeavesTheDeviceStopped) {
 
 }  // namespace
 }  // namespace zorvel::testing
+
+namespace zorvel::testing {
+namespace {
+
+// A call that waits serves the window's events, and a position tick (or the
+// desktop's player controls) may ask the device meanwhile: what it asks then
+// is answered as last known, and the call that waits keeps the bus.
+TEST(NestedCallTest, ThePositionAndModeAskedWhileACallWaitsLeaveThatCallWhole) {
+    // Each buffer takes 300 ms through the output, so a preroll outlasts the
+    // moment a call starts to serve the window.
+    TMediaPlayer player([] {
+        return gst_parse_bin_from_description("identity sleep-time=300000 ! fakesink", TRUE,
+                                              nullptr);
+    });
+    int asked = 0;
+    // As a busy window would: it keeps asking for a while each time, so that
+    // the preroll ends while it asks.
+    player.SetWhileWaiting([&] {
+        EXPECT_TRUE(player.InCall());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(60);
+        while (std::chrono::steady_clock::now() < until) {
+            ++asked;
+            player.Mode();
+            player.Position();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    player.SetFileName(TestMedia({MediaKind::Wav, 3}));
+    player.Open();
+    const auto started = std::chrono::steady_clock::now();
+    player.Seek(1500);  // paused: waits for a new preroll
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_GT(asked, 0) << "the seek never served the window";
+    EXPECT_EQ(player.LastError(), "");
+    EXPECT_EQ(player.Mode(), MediaMode::Stopped);
+    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_FALSE(player.InCall());
+}
+
+}  // namespace
+}  // namespace zorvel::testing
