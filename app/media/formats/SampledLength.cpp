@@ -89,7 +89,7 @@ public:
         const std::uint64_t stratum =
             (end_ - start_ - 2 * kWindowBytes) / std::max<std::uint64_t>(inner, 1);
         std::uint64_t sequence = 0x9E3779B97F4A7C15ULL;
-        for (std::uint64_t i = 0; i < inner; ++i) {
+        for (std::uint64_t i = 0; i < inner && !walk_.Stopped(); ++i) {
             sequence = sequence * 6364136223846793005ULL + 1442695040888963407ULL;
             const std::uint64_t room = stratum > kWindowBytes ? stratum - kWindowBytes : 1;
             const std::uint64_t from =
@@ -196,7 +196,7 @@ double SampledSeconds(FrameWalk& walk, std::uint64_t start, std::uint64_t end,
         std::clamp<std::uint64_t>((end - start) / (2 * kWindowBytes), 2, windows - kEdgeWindows);
     Sampler sampler(walk, start, end);
     sampler.Spread(spread);
-    for (std::uint64_t placed = spread; placed < windows; ++placed) {
+    for (std::uint64_t placed = spread; placed < windows && !walk.Stopped(); ++placed) {
         if (!sampler.Refine()) {
             break;
         }
