@@ -184,6 +184,7 @@ FoundFrames FrameWalk::Walk(std::uint64_t from, std::uint64_t to, bool inStep) {
         }
         const bool first = !format_;
         format_ = header;
+        foundAny_ = true;
         if (!IsInfoFrame(offset, header)) {
             heard.Take(offset, header, searching && !first);
         }

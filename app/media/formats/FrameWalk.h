@@ -41,9 +41,23 @@ public:
     FoundFrames Walk(std::uint64_t from, std::uint64_t to, bool inStep);
 
     // Whether any frame was taken so far.
-    bool FoundAny() const { return format_.has_value(); }
+    bool FoundAny() const { return foundAny_; }
     // Whether the walk was asked to stop: what it found since is not whole.
     bool Stopped() const { return stop_.stop_requested(); }
+
+    // What the parser carries from frame to frame: the format of the last
+    // frame taken, and the rate of the free-format frames in step. A walk
+    // goes on with what it is given (what it carries after the frames
+    // before its stretch).
+    struct Carried {
+        std::optional<MpegFrameHeader> format;
+        int freeRate = 0;
+    };
+    Carried Carries() const { return {format_, freeRate_}; }
+    void CarryOn(const Carried& carried) {
+        format_ = carried.format;
+        freeRate_ = carried.freeRate;
+    }
 
 private:
     // What the parser does with the buffer [offset, bufferEnd).
@@ -68,6 +82,7 @@ private:
     std::stop_token stop_;
     std::optional<MpegFrameHeader> format_;  // of the frame taken last
     int freeRate_ = 0;                       // bits per second of the free-format frames in step
+    bool foundAny_ = false;
 };
 
 }  // namespace zorvel
