@@ -24,7 +24,7 @@ FrameWalk::FrameWalk(ForwardReader& reader, std::uint64_t audioEnd, std::stop_to
     : reader_(reader),
       audioEnd_(audioEnd),
       freeRates_(reader, audioEnd),
-      search_(reader, freeRates_, audioEnd),
+      search_(reader, freeRates_),
       stop_(std::move(stop)) {}
 
 std::optional<MpegFrameHeader> FrameWalk::HeaderAt(std::uint64_t offset) {

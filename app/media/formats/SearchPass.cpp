@@ -20,8 +20,8 @@ bool IsSync(const std::uint8_t* bytes) {
 
 }  // namespace
 
-SearchPass::SearchPass(ForwardReader& reader, FreeRateSearch& freeRates, std::uint64_t audioEnd)
-    : reader_(reader), freeRates_(freeRates), audioEnd_(audioEnd) {}
+SearchPass::SearchPass(ForwardReader& reader, FreeRateSearch& freeRates)
+    : reader_(reader), freeRates_(freeRates) {}
 
 // The bytes from `at` up to `limit`, or up to where the reader reads ahead
 // if that is sooner, held in place.
@@ -105,8 +105,11 @@ std::uint64_t SearchPass::Pass(std::uint64_t offset, std::uint64_t end, std::uin
         if (!view.Holds(next, kHeaderBytes)) {
             view = ViewFrom(at, at + bufferBytes);
         }
-        const std::uint8_t* following =
-            view.Holds(next, kHeaderBytes) ? view.At(next) : reader_.Peek(next, kHeaderBytes);
+        const std::uint8_t* following = view.Holds(next, kHeaderBytes) ? view.At(next) : nullptr;
+        if (following == nullptr) {
+            following = reader_.Peek(next, kHeaderBytes);
+            view = {};  // the reader may have moved its bytes
+        }
         if (following == nullptr || (IsSync(following) && IsFrameHeader(HeaderWord(following)) &&
                                      StreamKey(HeaderWord(following)) == StreamKey(word))) {
             return at;

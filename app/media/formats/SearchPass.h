@@ -17,7 +17,7 @@ namespace zorvel {
 // frame ends, and stops where FrameWalk::LookAt has more to judge.
 class SearchPass {
 public:
-    SearchPass(ForwardReader& reader, FreeRateSearch& freeRates, std::uint64_t audioEnd);
+    SearchPass(ForwardReader& reader, FreeRateSearch& freeRates);
 
     // From `offset`, where the parser searches, the first place before `end`
     // that LookAt must judge, or `end`. Up to `end` the parser's buffer
@@ -42,7 +42,6 @@ private:
 
     ForwardReader& reader_;
     FreeRateSearch& freeRates_;
-    std::uint64_t audioEnd_;
 };
 
 }  // namespace zorvel
