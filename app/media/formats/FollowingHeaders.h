@@ -20,10 +20,12 @@ namespace zorvel {
 // with such headers, none of them confirmed, cost it that search every few
 // bytes. Here a forward scan looks at each byte of the file once, and links
 // each header it passes to the one before of the same stream; a search then
-// follows links, not bytes. The scan goes only forwards, never further than
-// the farthest a search from where the walk stands looks, and starts afresh
-// only when a walk does: each byte costs a constant, however many headers
-// the bytes hold.
+// follows links, not bytes, and a link is seldom more than a step (headers
+// of one stream closer than the least distance a search takes are skipped,
+// a few at most). The scan goes only forwards, never further than the
+// farthest a search from where the walk stands looks, and starts afresh only
+// when asked from further back (a sampled window placed before the last):
+// each byte costs a constant, however many headers the bytes hold.
 class FollowingHeaders {
 public:
     // How far the parser's search ever looks from a header: where the rate
