@@ -112,6 +112,28 @@ HeaderlessFiles HeaderlessMp3s() {
         testing::FileParts(zeros).Copy(files.shortOne.path).Hole(std::uint64_t{1} << 30).Finish();
     }
     files.shortThenZeros = {"the same + 1 GiB of zeros", zeros};
+    MediaRecipe threeSeconds;
+    threeSeconds.kind = MediaKind::CbrMp3NoHeader;
+    threeSeconds.seconds = 3;
+    const std::string sound = Make(threeSeconds);
+    for (const std::uint64_t mib : {std::uint64_t{64}, std::uint64_t{256}}) {
+        const std::string size = std::to_string(mib) + " MiB";
+        const std::string plain =
+            mib == 256 ? files.wholeWalkLimit.path
+                       : JoinedTo(cbrMinute, mib << 20, false, std::to_string(mib) + "mib");
+        const std::string strewn =
+            Folder() + "/cbr-3s-then-free-format-headers-" + std::to_string(mib) + "mib.mp3";
+        if (!std::filesystem::exists(strewn)) {
+            const std::string partial = strewn + ".part";
+            testing::FileParts(partial)
+                .Copy(sound)
+                .FreeFormatHeaders((mib << 20) - std::filesystem::file_size(sound))
+                .Finish();
+            std::filesystem::rename(partial, strewn);
+        }
+        files.strewnWithHeaders.push_back({{"cbr-mp3-noheader " + size, plain},
+                                           {"3 s of it, free-format headers to " + size, strewn}});
+    }
     return files;
 }
 

@@ -29,13 +29,20 @@ std::vector<FilePair> LengthPairs();
 // and VBR, 1 minute and 3 hours (8 kHz mono, and 44.1 kHz stereo joined); a
 // 128 kbit/s one of just under 256 MiB (the most a walk takes whole) and one
 // of 320 MiB (sampled); a 2 s one, and the same followed by a gigabyte of
-// zeros (a hole, taking no room).
+// zeros (a hole, taking no room); and pairs of 64 and 256 MiB: 128 kbit/s
+// joined, and 3 s of it followed by free-format headers (FreeFormatHeaderCycle),
+// a file made to slow the walk down.
 struct HeaderlessFiles {
     std::vector<BenchFile> walked;
     BenchFile wholeWalkLimit;
     BenchFile pastTheLimit;
     BenchFile shortOne;
     BenchFile shortThenZeros;
+    struct SameSize {
+        BenchFile plain;
+        BenchFile strewnWithHeaders;
+    };
+    std::vector<SameSize> strewnWithHeaders;
 };
 HeaderlessFiles HeaderlessMp3s();
 

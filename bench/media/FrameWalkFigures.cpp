@@ -120,11 +120,27 @@ void ReportFromCacheAndDisk(const HeaderlessFiles& files) {
     }
 }
 
+void ReportStrewnWithHeaders(const HeaderlessFiles& files) {
+    Heading(
+        "OPEN's walk of a file strewn with free-format headers (one every four bytes, none "
+        "confirmed) against the walk of a plain file of the same size, from the page cache, "
+        "median of 5");
+    std::printf("%-48s %9s %8s %12s\n", "file", "walk ms", "MiB read", "length ms");
+    for (const HeaderlessFiles::SameSize& pair : files.strewnWithHeaders) {
+        for (const BenchFile* file : {&pair.plain, &pair.strewnWithHeaders}) {
+            const Walk walk = MedianWalk(file->path, {}, From::PageCache, kDiskRounds);
+            std::printf("%-48s %9.1f %8.1f %12.1f\n", file->label.c_str(), walk.ms, walk.mibRead,
+                        walk.lengthMs);
+        }
+    }
+}
+
 }  // namespace
 
 void ReportFrameWalk(const HeaderlessFiles& files) {
     ReportWalks(files);
     ReportFromCacheAndDisk(files);
+    ReportStrewnWithHeaders(files);
     Heading("OPEN + length, median of 15 (ms)");
     for (const BenchFile* file : {&files.shortOne, &files.shortThenZeros}) {
         std::printf("%-40s %9.1f\n", file->label.c_str(), OpenAndLengthMs(file->path));

@@ -1,14 +1,18 @@
 // The frame walk against the decoder: for MP3s that change rate, version and
-// channels, uneven VBR, junk, tags and cut frames, and random damage to them,
-// the length the walk counts must be what GStreamer decodes, within a frame.
+// channels, uneven VBR, free format, junk (free-format headers made to slow a
+// parser down among it), tags and cut frames, and random damage to them, and
+// sound around holes of gigabytes, the length the walk counts must be what
+// GStreamer decodes, within a frame.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <vector>
 
+#include "FileParts.h"
 #include "Mp3Duration.h"
 #include "Mp3Sources.h"
 #include "Mutator.h"
@@ -128,6 +132,25 @@ Mp3Source Mp2(int rate, double seconds) {
             .options = "-c:a mp2 -b:a 192k -f mp2"};
 }
 
+// Free format, as lame writes it at a rate no header can say.
+Mp3Source FreeFormat(int rate, int channels, int kbps) {
+    return Tone(rate, channels, 4, "-t --freeformat -b " + std::to_string(kbps));
+}
+
+// Headers of every kind of free-format frame, every four bytes, that the
+// parser must search past (FreeFormatHeaderCycle), long enough that it does
+// so with its buffer full. A byte before them keeps the first out of step
+// with the frame before: taken, mpg123 would fail on it. (So would it on
+// those the parser takes unconfirmed where it drains its last, short pull:
+// what follows them is longer than a pull.)
+std::string FreeFormatHeaders() {
+    std::string headers(1, '\0');
+    for (int i = 0; i < 300; ++i) {
+        headers += FreeFormatHeaderCycle();
+    }
+    return headers;
+}
+
 // Random bytes with a real header's four bytes strewn through them: a
 // parser must not take them for frames.
 std::string JunkWithLookalikes(std::size_t bytes, const Mp3Source& source, unsigned seed) {
@@ -177,6 +200,20 @@ std::vector<WalkCase> Cases() {
         {.name = "rate_change_cut_mid_frame",
          .parts = {Tone(44100, 2, 8), Tone(16000, 2, 8)},
          .cutShort = 50},
+        {.name = "free_format", .parts = {FreeFormat(44100, 2, 400)}},
+        {.name = "free_format_rate_changes",
+         .parts = {FreeFormat(44100, 2, 400), FreeFormat(44100, 2, 256)}},
+        {.name = "free_format_16k_mono_then_cbr",
+         .parts = {FreeFormat(16000, 1, 96), Tone(44100, 2, 4, "-t -b 128")}},
+        {.name = "free_format_headers_between",
+         .parts = {Tone(44100), Tone(44100, 2, 8, "-t -b 128")},
+         .between = FreeFormatHeaders()},
+        {.name = "free_format_headers_rate_change",
+         .parts = {Tone(22050, 2, 4), Tone(48000, 2, 8, "-t -b 128")},
+         .between = FreeFormatHeaders()},
+        {.name = "free_format_headers_after",
+         .parts = {Tone(44100, 2, 12)},
+         .after = FreeFormatHeaders() + std::string(70000, '\0')},
     };
 }
 
@@ -241,6 +278,28 @@ TEST(FrameWalkDifferentialTest, DamagedFilesCountWhatIsDecoded) {
     }
     std::printf("%d mutants compared, %d refused by GStreamer\n", compared, refused);
     EXPECT_GT(compared, refused * 4);
+}
+
+// A tone, a hole of some 2 GiB, the same tone. Past 256 MiB the walk samples
+// windows of the file, and around such a hole it was off by -26, -52 and
+// +84 ms at these sizes (a window that did not go on in step from the frame
+// of a later-placed one, or priced a stretch between windows that meet). The
+// holes take no room, and go with the files.
+TEST(FrameWalkDifferentialTest, SoundAroundAHugeHoleCountsWhatIsDecoded) {
+    const std::string tone = MakeMp3(Tone(44100, 2, 1, "-t --cbr"));
+    for (const std::uint64_t hole : {2152510640ULL, 2152615369ULL, 2151882266ULL}) {
+        const std::string path = FileParts(TestFolder() + "/tone-hole-tone.mp3")
+                                     .Copy(tone)
+                                     .Hole(hole)
+                                     .Copy(tone)
+                                     .Finish();
+        const Compared length = WalkAndDecode(path);
+        std::filesystem::remove(path);
+        std::printf("hole of %llu bytes: walk %.1f ms, decoded %d ms\n",
+                    static_cast<unsigned long long>(hole), length.walkMs, length.decodedMs);
+        // The decoded length's rounding; the sampled walk counts every frame.
+        EXPECT_NEAR(length.walkMs, length.decodedMs, 1.0) << hole;
+    }
 }
 
 }  // namespace

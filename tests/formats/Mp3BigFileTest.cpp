@@ -216,5 +216,33 @@ TEST_P(SampledTest, ReadsWithinTheBudgetAndHoldsTheLength) {
 INSTANTIATE_TEST_SUITE_P(BigFiles, SampledTest, ::testing::ValuesIn(kSampled),
                          [](const auto& param) { return std::string(param.param.name); });
 
+Mp3Source FreeFormat(int kbps) {
+    return {
+        .sound = "sine 440", .seconds = 2, .options = "-t --freeformat -b " + std::to_string(kbps)};
+}
+
+// Sound on both sides of a hole of gigabytes, wherever the hole ends: CBR,
+// VBR and free-format sound, around 24 hole sizes from 1 to 6 GiB. The
+// windows met the sound's edges at other places for each size, and a frame
+// or two went missing or came in too many (-52 to +85 ms) for a quarter of
+// the sizes; between free-format sounds at two rates, for half of them.
+TEST(HugeHoleTest, TheSoundAroundItCountsWhereverItEnds) {
+    const Mp3Source sounds[] = {Tone(1, "-t --cbr"), Vbr("sine 440", 1), FreeFormat(400),
+                                FreeFormat(256)};
+    const std::pair<int, int> around[] = {{0, 0}, {1, 1}, {0, 1}, {2, 3}, {3, 2}, {1, 0}};
+    for (std::uint64_t i = 0; i < 24; ++i) {
+        const std::uint64_t hole = kGiB + i * (5 * kGiB / 24) + i * i * 7919;
+        const auto [before, after] = around[i % std::size(around)];
+        const Built built = Build(
+            {"sound_hole_sound", {Sound(sounds[before]), Zeros(hole), Sound(sounds[after])}, 1e-9});
+        const Walked walked = Walk(built.path);
+        std::filesystem::remove(built.path);
+        // The decoded length's rounding: the stretches of sound between the
+        // windows are priced, not counted.
+        EXPECT_NEAR(walked.ms, built.expectedMs, 1.0)
+            << "sounds " << before << " and " << after << " around " << hole << " bytes";
+    }
+}
+
 }  // namespace
 }  // namespace zorvel::testing

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -55,6 +56,21 @@ FileParts& FileParts::Junk(std::uint64_t bytes, unsigned seed) {
     return *this;
 }
 
+FileParts& FileParts::FreeFormatHeaders(std::uint64_t bytes) {
+    // Written a whole number of cycles at a time, about a megabyte each.
+    const std::string cycle = FreeFormatHeaderCycle();
+    std::string run;
+    while (run.size() < (std::size_t{1} << 20)) {
+        run += cycle;
+    }
+    for (std::uint64_t left = bytes; left > 0;) {
+        const std::uint64_t part = std::min<std::uint64_t>(left, run.size());
+        Write(run.substr(0, static_cast<std::size_t>(part)));
+        left -= part;
+    }
+    return *this;
+}
+
 std::string FileParts::Finish() {
     if (fd_ >= 0 && close(fd_) != 0) {
         fd_ = -1;
@@ -75,6 +91,18 @@ void FileParts::Write(const std::string& bytes) {
         done += static_cast<std::size_t>(n);
     }
     size_ += bytes.size();
+}
+
+std::string FreeFormatHeaderCycle() {
+    std::string cycle;
+    for (const int first : {0xFA, 0xE2, 0xF2}) {
+        for (int second = first; second < first + 6; ++second) {
+            for (const int third : {0x00, 0x01, 0x04, 0x05, 0x08, 0x09}) {
+                cycle += {'\xFF', static_cast<char>(second), static_cast<char>(third), '\0'};
+            }
+        }
+    }
+    return cycle + '\0';
 }
 
 std::uint64_t BytesReadByThisProcess() {

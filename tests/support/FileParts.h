@@ -22,6 +22,8 @@ public:
     FileParts& Hole(std::uint64_t bytes);
     // Random bytes, the same for the same seed.
     FileParts& Junk(std::uint64_t bytes, unsigned seed);
+    // FreeFormatHeaderCycle() over and over, `bytes` of it.
+    FileParts& FreeFormatHeaders(std::uint64_t bytes);
     // Closes the file and returns its path. Throws std::runtime_error when a
     // part could not be written.
     std::string Finish();
@@ -33,6 +35,14 @@ private:
     int fd_ = -1;
     std::uint64_t size_ = 0;
 };
+
+// 433 bytes made to slow an MPEG audio parser down: 108 kinds of free-format
+// frame header (second byte FA to FF, E2 to E7 or F2 to F7; third byte 00,
+// 01, 04, 05, 08 or 09; fourth 00), one after another, then a 00. A parser
+// searching them meets a header every four bytes, none of which the next
+// frames confirm, and each sends it looking for the next header of its
+// stream, 433 bytes on.
+std::string FreeFormatHeaderCycle();
 
 // Bytes this process has read from files so far (any thread), as the kernel
 // counts them: how much of a file a walk or an open really read.

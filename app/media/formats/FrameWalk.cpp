@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace zorvel {
 namespace {
@@ -13,11 +14,18 @@ constexpr std::uint64_t kLeastBuffer = 6;
 constexpr int kConfirmingFrames = 3;
 constexpr std::uint64_t kStepAfterUnconfirmed = 2;
 constexpr std::uint64_t kHeaderBytes = 4;
+// How far a walk goes between looks at whether it is to stop (a pull of the
+// parser's).
+constexpr std::uint64_t kStopCheckBytes = 64 << 10;
 
 }  // namespace
 
-FrameWalk::FrameWalk(ForwardReader& reader, std::uint64_t audioEnd)
-    : reader_(reader), audioEnd_(audioEnd) {}
+FrameWalk::FrameWalk(ForwardReader& reader, std::uint64_t audioEnd, std::stop_token stop)
+    : reader_(reader),
+      audioEnd_(audioEnd),
+      freeRates_(reader, audioEnd),
+      search_(reader, freeRates_),
+      stop_(std::move(stop)) {}
 
 std::optional<MpegFrameHeader> FrameWalk::HeaderAt(std::uint64_t offset) {
     const std::uint8_t* bytes =
@@ -29,23 +37,6 @@ bool FrameWalk::IsSyncAt(std::uint64_t offset) {
     const std::uint8_t* bytes =
         offset + kHeaderBytes > audioEnd_ ? nullptr : reader_.Peek(offset, kHeaderBytes);
     return bytes != nullptr && bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0;
-}
-
-// The first place in [from, to) where a header could start (eleven set
-// bits) with its four bytes before `to`.
-std::optional<std::uint64_t> FrameWalk::FrameSync(std::uint64_t from, std::uint64_t to) {
-    if (to < from + kHeaderBytes) {
-        return std::nullopt;
-    }
-    const std::uint64_t last = to - kHeaderBytes + 1;
-    for (std::uint64_t at = reader_.NextSync(from, last); at < last;
-         at = reader_.NextSync(at + 1, last)) {
-        const std::uint8_t* second = reader_.Peek(at + 1, 1);
-        if (second != nullptr && (*second & 0xE0) == 0xE0) {
-            return at;
-        }
-    }
-    return std::nullopt;
 }
 
 // The frames after it must share the stream's fixed bits with `header`,
@@ -79,7 +70,7 @@ FrameWalk::Look FrameWalk::LookAt(std::uint64_t offset, ParserReads::Buffer buff
     // frames: the search need not go there. (In step, one starts right here.)
     const std::uint64_t searchEnd = std::min(buffer.end, stretchEnd + kHeaderBytes - 1);
     const std::optional<std::uint64_t> sync =
-        IsSyncAt(offset) ? std::optional(offset) : FrameSync(offset, searchEnd);
+        IsSyncAt(offset) ? std::optional(offset) : reader_.FrameSync(offset, searchEnd);
     if (!sync) {
         return {Look::kSkip, std::max<std::uint64_t>(searchEnd - offset, 4) - (kHeaderBytes - 1),
                 std::nullopt};
@@ -98,12 +89,13 @@ FrameWalk::Look FrameWalk::LookAt(std::uint64_t offset, ParserReads::Buffer buff
         header->frameBytes = header->FrameBytesAt(freeRate_);
     }
     if (header->frameBytes == 0) {
-        const std::optional<int> rate = FindFreeRate(offset, *header, buffer);
-        if (!rate) {
+        const FreeRateSearch::Found* free =
+            freeRates_.Find(offset, header->word, buffer.end, buffer.draining);
+        if (free == nullptr) {
             return {Look::kWantMore, 0, std::nullopt};
         }
-        freeRate_ = *rate;
-        header->frameBytes = header->FrameBytesAt(freeRate_);
+        freeRate_ = free->rate;
+        header->frameBytes = free->frameBytes;
         if (header->frameBytes == 0) {
             return {Look::kSkip, 1, std::nullopt};
         }
@@ -116,38 +108,6 @@ FrameWalk::Look FrameWalk::LookAt(std::uint64_t offset, ParserReads::Buffer buff
         return {Look::kSkip, kStepAfterUnconfirmed, std::nullopt};
     }
     return {Look::kFrame, 0, header};
-}
-
-// A free-format frame's bit rate, from the distance to the next header of
-// its stream, as the parser reckons it within its buffer: 0 when there is
-// none believable; nothing when the buffer is too short to tell.
-std::optional<int> FrameWalk::FindFreeRate(std::uint64_t offset, const MpegFrameHeader& header,
-                                           ParserReads::Buffer buffer) {
-    // kbit/s from the distance, as the parser works it out (for MPEG-2 and
-    // 2.5 it halves the bytes per kbit/s in layer II as in layer III); a
-    // layer III rate above 640 gives up, and a search past 1000 kbit/s ends.
-    const bool halfFrames = header.version != 10;
-    for (std::uint64_t distance = kHeaderBytes; offset + distance < buffer.end; ++distance) {
-        if (offset + distance + kHeaderBytes > buffer.end) {
-            return buffer.draining ? std::optional(0) : std::nullopt;
-        }
-        const std::uint64_t rate =
-            header.layer == 1
-                ? static_cast<std::uint64_t>(header.sampleRate) *
-                      (distance - 4 * static_cast<std::uint64_t>(header.padding) + 4) / 48000
-                : static_cast<std::uint64_t>(header.sampleRate) *
-                      (distance - static_cast<std::uint64_t>(header.padding) + 1) /
-                      (halfFrames ? 72 : 144) / 1000;
-        const auto next = HeaderAt(offset + distance);
-        const bool believable = next && header.SameStream(next->word);
-        if (believable && rate >= 8) {
-            return header.layer == 3 && rate > 640 ? 0 : static_cast<int>(rate * 1000);
-        }
-        if (!believable && rate > 1000) {
-            return 0;
-        }
-    }
-    return buffer.draining ? std::optional(0) : std::nullopt;
 }
 
 // The parser drops a frame that holds an encoder's Xing or Info header where
@@ -163,6 +123,17 @@ bool FrameWalk::IsInfoFrame(std::uint64_t offset, const MpegFrameHeader& header)
            (std::memcmp(id, "Xing", 4) == 0 || std::memcmp(id, "Info", 4) == 0);
 }
 
+// Searching, past what the parser rejects at once, as far as its buffer
+// stays as it is.
+std::uint64_t FrameWalk::PassRejected(std::uint64_t offset, std::uint64_t to, std::uint64_t least,
+                                      ParserReads& reads) {
+    const ParserReads::Buffer buffer = reads.Pull(offset, least);
+    if (buffer.draining) {
+        return offset;
+    }
+    return search_.Pass(offset, std::min(to, reads.ServedUntil(least)), buffer.end - offset, to);
+}
+
 FoundFrames FrameWalk::Walk(std::uint64_t from, std::uint64_t to, bool inStep) {
     // The last frame that starts in the stretch, and the two that confirm it.
     reader_.ReadAheadTo(std::min(to + 2 * kLongestFrame + kHeaderBytes, audioEnd_));
@@ -175,7 +146,20 @@ FoundFrames FrameWalk::Walk(std::uint64_t from, std::uint64_t to, bool inStep) {
     std::uint64_t offset = from;
     reads.StartScan(offset);
     bool ended = false;
+    std::uint64_t checkStopAt = offset;
     while (offset < to) {
+        if (offset >= checkStopAt) {
+            if (stop_.stop_requested()) {
+                break;
+            }
+            checkStopAt = offset + kStopCheckBytes;
+        }
+        if (searching) {
+            offset = PassRejected(offset, to, least, reads);
+            if (offset >= to) {
+                break;
+            }
+        }
         const ParserReads::Buffer buffer = reads.Pull(offset, least);
         const Look look = LookAt(offset, buffer, searching, to);
         if (look.outcome == Look::kSkip) {
@@ -200,6 +184,7 @@ FoundFrames FrameWalk::Walk(std::uint64_t from, std::uint64_t to, bool inStep) {
         }
         const bool first = !format_;
         format_ = header;
+        foundAny_ = true;
         if (!IsInfoFrame(offset, header)) {
             heard.Take(offset, header, searching && !first);
         }

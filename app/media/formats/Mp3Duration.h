@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 namespace zorvel {
@@ -17,8 +18,10 @@ struct Mp3WalkLimits {
 
 // Length of an MPEG audio file from a walk over its frame headers (nothing is
 // decoded), for files whose headers state no length. Nanoseconds; nothing when
-// the file holds no frames.
+// the file holds no frames, or once `stop` is asked for: the walk looks at it
+// at least every 64 KiB it reads, and then ends at once.
 std::optional<std::int64_t> Mp3DurationFromFrames(const std::string& fileName,
-                                                  Mp3WalkLimits limits = {});
+                                                  Mp3WalkLimits limits = {},
+                                                  std::stop_token stop = {});
 
 }  // namespace zorvel

@@ -54,20 +54,26 @@ constexpr FrameBytesTable kFrameBytes = [] {
 
 }  // namespace
 
+int FixedFrameBytes(std::uint32_t word) {
+    const auto versionBits = word >> 19U & 3U;
+    const auto layer = 4 - (word >> 17U & 3U);
+    const auto bitrateIndex = word >> 12U & 0xFU;
+    const auto padding = word >> 9U & 1U;
+    const int bytes = kFrameBytes.bytes[versionBits][layer - 1][bitrateIndex][word >> 10U & 3U];
+    return bytes == 0 ? 0 : bytes + static_cast<int>(padding * (layer == 1 ? 4 : 1));
+}
+
 std::optional<MpegFrameHeader> ParseMpegFrameHeader(const std::uint8_t bytes[4]) {
-    if (bytes[0] != 0xFF || (bytes[1] & 0xE0) != 0xE0) {
+    const std::uint32_t word = HeaderWord(bytes);
+    if (!IsFrameHeader(word)) {
         return std::nullopt;
     }
     const int versionBits = (bytes[1] >> 3) & 3;
     const int layerBits = (bytes[1] >> 1) & 3;
     const int bitrateIndex = bytes[2] >> 4;
     const int rateIndex = (bytes[2] >> 2) & 3;
-    if (versionBits == 1 || layerBits == 0 || bitrateIndex == 15 || rateIndex == 3) {
-        return std::nullopt;
-    }
     MpegFrameHeader header;
-    header.word = std::uint32_t{bytes[0]} << 24U | std::uint32_t{bytes[1]} << 16U |
-                  std::uint32_t{bytes[2]} << 8U | bytes[3];
+    header.word = word;
     header.version = IsMpeg1(versionBits) ? 10 : (versionBits == 2 ? 20 : 25);
     header.layer = 4 - layerBits;
     header.sampleRate = kRates[versionBits][rateIndex];
@@ -75,11 +81,7 @@ std::optional<MpegFrameHeader> ParseMpegFrameHeader(const std::uint8_t bytes[4])
     header.samples = SamplesPerFrame(versionBits, header.layer);
     header.bitrate = kBitrates[IsMpeg1(versionBits) ? 0 : 1][header.layer - 1][bitrateIndex] * 1000;
     header.padding = (bytes[2] >> 1) & 1;
-    header.frameBytes =
-        header.bitrate == 0
-            ? 0
-            : kFrameBytes.bytes[versionBits][header.layer - 1][bitrateIndex][rateIndex] +
-                  header.padding * (header.layer == 1 ? 4 : 1);
+    header.frameBytes = FixedFrameBytes(word);
     return header;
 }
 

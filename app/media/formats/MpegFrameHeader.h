@@ -38,6 +38,30 @@ struct MpegFrameHeader {
     }
 };
 
+// The four bytes as one word, the first highest.
+inline std::uint32_t HeaderWord(const std::uint8_t bytes[4]) {
+    return std::uint32_t{bytes[0]} << 24U | std::uint32_t{bytes[1]} << 16U |
+           std::uint32_t{bytes[2]} << 8U | bytes[3];
+}
+
+// Whether the word is a valid header: the sync (eleven set bits), and a
+// version, layer, bit rate index and sample rate that exist.
+inline bool IsFrameHeader(std::uint32_t word) {
+    return (word & 0xFFE00000U) == 0xFFE00000U && (word >> 19U & 3U) != 1 &&
+           (word >> 17U & 3U) != 0 && (word >> 12U & 0xFU) != 0xF && (word >> 10U & 3U) != 3;
+}
+
+// The bits SameStream compares, in a byte (the rest of them is the sync):
+// version, layer and protection; sample rate; the private bit.
+inline std::uint8_t StreamKey(std::uint32_t word) {
+    return static_cast<std::uint8_t>((word >> 16U & 0x1FU) << 3U | (word >> 10U & 3U) << 1U |
+                                     (word >> 8U & 1U));
+}
+
+// The length of the frame a valid header starts, from its bit rate index; 0
+// for a free-format frame.
+int FixedFrameBytes(std::uint32_t word);
+
 // Nothing for bytes that are no valid header.
 std::optional<MpegFrameHeader> ParseMpegFrameHeader(const std::uint8_t bytes[4]);
 

@@ -25,6 +25,11 @@ ParserReads::Buffer ParserReads::Pull(std::uint64_t offset, std::uint64_t least)
     return {offset + size, false};
 }
 
+std::uint64_t ParserReads::ServedUntil(std::uint64_t least) const {
+    const std::uint64_t size = std::max(least, wanted_);
+    return cached_ && cacheEnd_ >= cacheStart_ + size ? cacheEnd_ - size + 1 : 0;
+}
+
 void ParserReads::WantMore() {
     wanted_ += std::min(wanted_, kCacheBytes);
 }

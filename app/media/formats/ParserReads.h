@@ -24,6 +24,9 @@ public:
         bool draining;
     };
     Buffer Pull(std::uint64_t offset, std::uint64_t least);
+    // Up to where the cache as it stands serves a pull of `least` bytes:
+    // before it, Pull hands out a buffer of that size and changes nothing.
+    std::uint64_t ServedUntil(std::uint64_t least) const;
 
     // The parser found the buffer too short to judge a frame: it asks for more.
     void WantMore();

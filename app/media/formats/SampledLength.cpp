@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <list>
+#include <optional>
 #include <vector>
 
 namespace zorvel {
@@ -41,16 +42,22 @@ double SecondsPerByte(const FoundFrames& window) {
 struct Stretch {
     double seconds = 0.0;
     double doubt = 0.0;
-    bool soundAround = false;  // on both sides
-    double change = 0.0;       // of time per byte across it, against their mean
+    bool soundAround = false;      // on both sides
+    double change = 0.0;           // of time per byte across it, against their mean
+    bool tooShortToSplit = false;  // walked whole, for less than a window's read
 };
 
 // Sound on both sides: it is priced at the mean of their times per byte, as
 // each window stands for the half of the stretch next to it, and may be off
 // by half their difference. Sound on one side only: it ends (or begins)
 // somewhere in between, so half the stretch counts, give or take that half.
-// On neither side: zeros or junk, nothing.
+// On neither side: zeros or junk, nothing. Windows that meet leave nothing
+// between them: each holds the frames that start in it (and the one after a
+// frame reaching into it goes on from that frame).
 Stretch Between(const FoundFrames& before, const FoundFrames& after) {
+    if (before.to >= after.from) {
+        return {};
+    }
     const bool fromBefore = SoundsToItsEnd(before);
     const bool intoAfter = SoundsFromItsStart(after);
     const std::uint64_t start = fromBefore ? before.end : before.to;
@@ -64,7 +71,7 @@ Stretch Between(const FoundFrames& before, const FoundFrames& after) {
         const double late = SecondsPerByte(after);
         const double mean = (early + late) / 2;
         return {bytes * mean, bytes * std::abs(early - late) / 2, true,
-                std::abs(early - late) / mean};
+                std::abs(early - late) / mean, after.from - before.to < 2 * kWindowBytes};
     }
     const double half = bytes * SecondsPerByte(fromBefore ? before : after) / 2;
     return {half, half};
@@ -74,6 +81,20 @@ struct Walked {
     FoundFrames frames;
     Stretch toNext;       // the stretch up to the next window
     bool locate = false;  // a change of bit rate in it is worth locating
+    // Where its walk began, whether in step with a frame before it, and
+    // what the parser carried on from it.
+    std::optional<std::uint64_t> walkedFrom;
+    bool inStep = false;
+    FrameWalk::Carried after;
+
+    // Where the last frame that starts before its end ends: the window's
+    // own, or, when none starts in it, one before that reaches past it.
+    std::uint64_t Reach() const {
+        if (!frames.Empty()) {
+            return frames.end;
+        }
+        return inStep && *walkedFrom >= frames.to ? *walkedFrom : 0;
+    }
 };
 
 class Sampler {
@@ -89,7 +110,7 @@ public:
         const std::uint64_t stratum =
             (end_ - start_ - 2 * kWindowBytes) / std::max<std::uint64_t>(inner, 1);
         std::uint64_t sequence = 0x9E3779B97F4A7C15ULL;
-        for (std::uint64_t i = 0; i < inner; ++i) {
+        for (std::uint64_t i = 0; i < inner && !walk_.Stopped(); ++i) {
             sequence = sequence * 6364136223846793005ULL + 1442695040888963407ULL;
             const std::uint64_t room = stratum > kWindowBytes ? stratum - kWindowBytes : 1;
             const std::uint64_t from =
@@ -101,11 +122,12 @@ public:
     }
 
     // Walks one more window in the middle of the stretch most in doubt (where
-    // sound meets zeros or junk, or one of few changes of bit rate); false
-    // when there is none.
+    // sound meets zeros or junk, one of few changes of bit rate, or sound too
+    // short to split, next to the edge of a sound); false when there is none.
     bool Refine() {
         const auto doubt = [](const Walked& window) {
-            const bool halving = !window.toNext.soundAround || window.locate;
+            const bool halving =
+                !window.toNext.soundAround || window.locate || window.toNext.tooShortToSplit;
             return halving ? window.toNext.doubt : 0.0;
         };
         const auto worst =
@@ -155,30 +177,59 @@ private:
         }
     }
 
-    // Walks [from, to) before `next`, going on from a frame of the window
-    // before that reaches into it. Both halves of a stretch split keep its
-    // mark.
+    // Walks [from, to) before `next`. Both halves of a stretch split keep
+    // its mark.
     void Place(std::list<Walked>::iterator next, std::uint64_t from, std::uint64_t to = 0) {
         if (to == 0) {
             to = from + kWindowBytes;
         }
-        const bool hasBefore = next != windows_.begin();
-        const FoundFrames* before = hasBefore ? &std::prev(next)->frames : nullptr;
-        const bool joins = before != nullptr && !before->Empty() && before->end >= from;
-        FoundFrames frames = walk_.Walk(joins ? before->end : from, to, joins);
-        frames.from = from;
         // Splitting a stretch where sound meets zeros or junk, a change of bit
         // rate found there is the sound's edge: worth locating too.
+        const bool hasBefore = next != windows_.begin();
         const bool splits = hasBefore && next != windows_.end();
         const bool locate =
             splits && (std::prev(next)->locate || !std::prev(next)->toNext.soundAround);
-        const auto placed = windows_.insert(next, Walked{frames, {}, locate});
+        Walked walked;
+        walked.frames.from = from;
+        walked.frames.to = to;
+        walked.locate = locate;
+        const auto placed = windows_.insert(next, walked);
+        WalkWindow(placed);
         if (hasBefore) {
             std::prev(placed)->toNext = Between(std::prev(placed)->frames, placed->frames);
         }
-        if (next != windows_.end()) {
-            placed->toNext = Between(placed->frames, next->frames);
+        // A window walked before this one may begin where a frame of this one
+        // ends: its walk goes on from that frame, as the parser's does (which
+        // takes the last frames before zeros in step, where a search finds
+        // none to confirm them), and so on while the windows meet.
+        for (auto window = std::next(placed); window != windows_.end(); ++window) {
+            const bool again = WalkWindow(window);
+            std::prev(window)->toNext = Between(std::prev(window)->frames, window->frames);
+            if (!again) {
+                break;
+            }
         }
+    }
+
+    // Walks the window, going on in step from a frame of the window before
+    // that reaches into it; false when it was walked so already.
+    bool WalkWindow(std::list<Walked>::iterator window) {
+        const std::uint64_t reach = window != windows_.begin() ? std::prev(window)->Reach() : 0;
+        const bool joins = reach != 0 && reach >= window->frames.from;
+        const std::uint64_t from = joins ? reach : window->frames.from;
+        if (window->walkedFrom == from && window->inStep == joins) {
+            return false;
+        }
+        // The parser comes to the window with what it carried from the
+        // frames before it: in step, the rate of free-format frames too.
+        walk_.CarryOn(window != windows_.begin() ? std::prev(window)->after : FrameWalk::Carried{});
+        FoundFrames frames = walk_.Walk(from, window->frames.to, joins);
+        frames.from = window->frames.from;
+        window->frames = frames;
+        window->walkedFrom = from;
+        window->inStep = joins;
+        window->after = walk_.Carries();
+        return true;
     }
 
     FrameWalk& walk_;
@@ -196,7 +247,7 @@ double SampledSeconds(FrameWalk& walk, std::uint64_t start, std::uint64_t end,
         std::clamp<std::uint64_t>((end - start) / (2 * kWindowBytes), 2, windows - kEdgeWindows);
     Sampler sampler(walk, start, end);
     sampler.Spread(spread);
-    for (std::uint64_t placed = spread; placed < windows; ++placed) {
+    for (std::uint64_t placed = spread; placed < windows && !walk.Stopped(); ++placed) {
         if (!sampler.Refine()) {
             break;
         }
