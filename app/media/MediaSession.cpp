@@ -152,9 +152,8 @@ std::int64_t MediaSession::QueryLength(const std::string& fileName) {
     const std::stop_token stop = thread_.StopToken();
     return thread_.Run(
         [pipeline, fileName, stop]() -> std::int64_t {
-            return IsMpegAudioFile(pipeline)
-                       ? Mp3DurationFromFrames(fileName /*, {}, stop*/).value_or(0)
-                       : 0;
+            return IsMpegAudioFile(pipeline) ? Mp3DurationFromFrames(fileName, {}, stop).value_or(0)
+                                             : 0;
         },
         Bound());
 }
