@@ -50,6 +50,17 @@ SoundThenZeros MakeSoundThenZeros(const std::filesystem::path& folder) {
     return files;
 }
 
+std::filesystem::path MakeSoundThenFreeFormatHeaders(const std::filesystem::path& folder,
+                                                     std::uint64_t bytes) {
+    const auto sound =
+        Mp3(testing::MediaKind::CbrMp3NoHeader, kSoundBeforeHeadersMs / 1000, folder);
+    const std::uint64_t soundBytes = std::filesystem::file_size(sound);
+    return testing::FileParts((folder / "sound-then-free-format-headers.mp3").string())
+        .Copy(sound.string())
+        .FreeFormatHeaders(bytes > soundBytes ? bytes - soundBytes : 0)
+        .Finish();
+}
+
 std::filesystem::path MakeJoinedMp3(const std::filesystem::path& folder) {
     const auto first = Mp3(testing::MediaKind::CbrMp3, kJoinedFirstPartMs / 1000, folder);
     const auto second = Mp3(testing::MediaKind::CbrMp3NoHeader, 6, folder);

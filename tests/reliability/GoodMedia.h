@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
@@ -19,6 +20,12 @@ struct SoundThenZeros {
     std::filesystem::path withZeros;
 };
 SoundThenZeros MakeSoundThenZeros(const std::filesystem::path& folder);
+
+// 3 s of CBR MP3 with no length header, then free-format frame headers made
+// to slow a parser (FreeFormatHeaderCycle) up to `bytes` in all.
+std::filesystem::path MakeSoundThenFreeFormatHeaders(const std::filesystem::path& folder,
+                                                     std::uint64_t bytes);
+inline constexpr int kSoundBeforeHeadersMs = 3000;
 
 // Two MP3s joined: 2 s with the encoder's Info frame, whose header states
 // 2 s for the whole file, then 6 s with no header. The second part's tones

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -399,6 +401,28 @@ std::optional<std::string> OutputOf(ChildOptions options, std::chrono::milliseco
         return std::nullopt;
     }
     return output;
+}
+
+double CpuSecondsSoFar(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // "pid (name) state ppid ...": the name may hold spaces; utime and stime
+    // are the 12th and 13th fields after its ')'.
+    const auto name = line.rfind(')');
+    if (name == std::string::npos) {
+        return -1.0;
+    }
+    std::istringstream fields(line.substr(name + 2));
+    std::string field;
+    unsigned long long utime = 0;
+    unsigned long long stime = 0;
+    for (int i = 0; i < 11 && fields >> field; ++i) {
+    }
+    if (!(fields >> utime >> stime)) {
+        return -1.0;
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 }  // namespace zorvel::testing

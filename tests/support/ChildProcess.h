@@ -107,6 +107,10 @@ private:
     std::optional<ChildExit> exit_;
 };
 
+// The CPU a running process has used so far, user and system, in seconds
+// (its /proc stat); -1 when it cannot be read.
+double CpuSecondsSoFar(pid_t pid);
+
 // Runs a program to its end with its stdout piped (options.pipes is set
 // here) and returns what it printed; nothing when it fails, or when it takes
 // longer than `limit` (it is then ended).
