@@ -39,6 +39,12 @@ public:
     void Timer1Timer();        // position tick
     void Timer2Timer();        // banner tick
     void m9();                 // seek handler
+
+protected:
+    // GStreamer starts on a thread of its own once the window stands painted:
+    // with a new registry it scans its plugins first, and the first OPEN
+    // would otherwise leave the window unpainted meanwhile.
+    void AfterFirstPaint() override;
 };
 
 }  // namespace zorvel

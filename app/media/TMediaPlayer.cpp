@@ -3,13 +3,21 @@
 #include <utility>
 
 #include "AudioOutput.h"
-#include "DecoderPolicy.h"
 #include "Exception.h"
 #include "MediaDebug.h"
+#include "MediaLayerStart.h"
 #include "MediaSession.h"
 #include "PipelineThread.h"
 
 namespace zorvel {
+namespace {
+
+using std::chrono_literals::operator""ms;
+
+// An open's bound: GStreamer's start, where an Open has to wait for it.
+constexpr auto kStartLimit = 10000ms;
+
+}  // namespace
 
 class TMediaPlayer::Calling {
 public:
@@ -33,7 +41,16 @@ TMediaPlayer::~TMediaPlayer() {
 }
 
 void TMediaPlayer::GetReady() {
-    InitMediaLayer();
+    if (!start_) {
+        start_ = std::make_unique<MediaLayerStart>();
+    }
+}
+
+void TMediaPlayer::WaitForMediaLayer() {
+    GetReady();
+    if (!start_->WaitUntilStarted(kStartLimit, whileWaiting_)) {
+        throw EMCIDeviceError("The media device did not respond within 10 s.");
+    }
 }
 
 void TMediaPlayer::SetDisplay(VideoDisplay* display) {
@@ -70,9 +87,9 @@ void TMediaPlayer::SetFileName(const std::string& fileName) {
 
 void TMediaPlayer::Open() {
     Close();
-    InitMediaLayer();
-    GST_CAT_INFO(zorvel_debug, "open \"%s\"", fileName_.c_str());
     const Calling calling(*this);
+    WaitForMediaLayer();
+    GST_CAT_INFO(zorvel_debug, "open \"%s\"", fileName_.c_str());
     session_ = std::make_unique<MediaSession>(fileName_, audioSink_, whileWaiting_);
     lastPosition_ = 0;
 }
