@@ -14,6 +14,7 @@
 #include "Mp3Duration.h"
 #include "ServerStream.h"
 #include "SoundPipeline.h"
+#include "Workaround.h"
 
 namespace zorvel {
 namespace {
@@ -276,8 +277,17 @@ void MediaSession::SeekAndWait(std::int64_t ns) {
     }
     WaitUntilDone(deadline, kChangeLimit);
     // A playing pipeline goes on to PLAYING after the bus says done; a pause
-    // before it has would take the running time of before the seek.
+    // before it has would take the running time of before the seek. GstBin
+    // posts ASYNC_DONE for a flushing seek's lost state first and continues
+    // to PLAYING afterwards from a thread of its own (gstbin.c,
+    // bin_handle_async_done and gst_bin_continue_func, 1.22 to date);
+    // UpstreamFaultsTest's ASeekWhilePlayingIsDoneBeforeThePipelinePlays
+    // fails once it no longer is, and this settle can go then.
     GstElement* pipeline = parts_.pipeline;
+    if (mode_ == MediaMode::Playing) {
+        NoteWorkaround(GST_OBJECT_CAST(pipeline), "settled after a flushing seek",
+                       "GStreamer says a seek while playing is done before the pipeline plays");
+    }
     thread_.Run(
         [pipeline] { return gst_element_get_state(pipeline, nullptr, nullptr, kSettleLimit); },
         kChangeLimit);

@@ -5,6 +5,7 @@
 
 #include "GstHandles.h"
 #include "MediaDebug.h"
+#include "Workaround.h"
 
 namespace zorvel {
 namespace {
@@ -44,6 +45,9 @@ std::optional<GstClockTime> ServerClockTime(GstElement* output) {
 }
 
 GstStateChangeReturn PlayOnTheClockAsItStood(GstElement* pipeline) {
+    NoteWorkaround(GST_OBJECT_CAST(pipeline), "played on the clock as it stood",
+                   "libpulse 16's clock runs on while a stream stands corked; PulseAudio 17 "
+                   "mends it, commit 8fe50bbc");
     // A pipeline whose start time is none keeps its base time as it goes to
     // PLAYING; it takes its start time again at its next pause or flush.
     gst_element_set_start_time(pipeline, GST_CLOCK_TIME_NONE);
@@ -86,6 +90,9 @@ bool RenewServerStream(GstElement* output) {
     gst_clock_set_calibration(clock, internal, now, rateNum, rateDenom);
     GST_CAT_DEBUG(zorvel_debug, "a new server stream; its clock stood at %" GST_TIME_FORMAT,
                   GST_TIME_ARGS(now));
+    NoteWorkaround(GST_OBJECT_CAST(output), "server stream made afresh",
+                   "libpulse 16's clock ran on while the stream stood corked; PulseAudio 17 "
+                   "mends it, commit 8fe50bbc");
     return true;
 }
 
