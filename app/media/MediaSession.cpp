@@ -138,8 +138,9 @@ std::int64_t MediaSession::QueryLength(const std::string& fileName) {
 // Every call then raises it (RaiseIfFailed), and a wait that ends without
 // what it waited for raises it too, or "Unknown error code" when the bus
 // says nothing (Fail). EMCIDeviceError thus leaves the session from the call
-// that met the failure; TMediaPlayer raises it on to the user (Open, Length)
-// or records it as LastError() (the others).
+// that met the failure; TMediaPlayer raises it on to the user (Open) or
+// records it as LastError() (the others). Length reads length_, found at the
+// open, and raises nothing.
 void MediaSession::TakeBusNews() {
     bus_.Drain();
     if (std::optional<PipelineBus::Error> error = bus_.TakeError(); error && !failure_) {
