@@ -34,7 +34,8 @@ bool FirstTime(GstObject* outer, const char* name) {
 }  // namespace
 
 void NoteWorkaround(GstObject* part, const char* name, const char* why) {
-    if (gst_debug_category_get_threshold(zorvel_debug) < GST_LEVEL_INFO) {
+    if (zorvel_debug == nullptr ||
+        gst_debug_category_get_threshold(zorvel_debug) < GST_LEVEL_INFO) {
         return;
     }
     const gst::ObjectHandle<GstObject> outer = Outermost(part);
