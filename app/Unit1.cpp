@@ -47,6 +47,10 @@ TForm1::TForm1(AudioSinkFactory audioSink) {
     Timer2->OnTimer = [this] { Timer2Timer(); };
 }
 
+void TForm1::AfterFirstPaint() {
+    mp->GetReady();
+}
+
 void TForm1::SpeedButton1Click() {
     PlayCommand(*mp);
 }

@@ -1,24 +1,29 @@
 #include "AdpcmTiming.h"
 
 #include <gst/gst.h>
+#include <gst/pbutils/pbutils.h>
 
 #include <cstring>
 #include <memory>
 
 #include "AdpcmBlock.h"
 #include "GstHandles.h"
+#include "Workaround.h"
 
 namespace zorvel {
 namespace {
 
-// GStreamer's count was mended in 1.27.
+// The count is riff's, the RIFF library of gst-plugins-base that wavparse
+// links: mended in 1.27.1 (commit 4417183b, "riff-media: fix MS and DVI ADPCM
+// av_bps calculations"). pbutils comes in the same package as riff and tells
+// its version; once 1.27.1 is the oldest supported, this can go.
 bool ReaderMiscountsAdpcm() {
     guint major = 0;
     guint minor = 0;
     guint micro = 0;
     guint nano = 0;
-    gst_version(&major, &minor, &micro, &nano);
-    return major == 1 && minor < 27;
+    gst_plugins_base_version(&major, &minor, &micro, &nano);
+    return major == 1 && (minor < 27 || (minor == 27 && micro < 1));
 }
 
 GstClockTime Scaled(GstClockTime time, std::uint64_t numerator, std::uint64_t denominator) {
@@ -188,6 +193,9 @@ std::optional<TimeScale> AdpcmTimeScale(const WavLayout& wav) {
 }
 
 void CorrectWavReaderTiming(GstElement* pipeline, TimeScale scale) {
+    NoteWorkaround(GST_OBJECT_CAST(pipeline), "ADPCM times scaled",
+                   "gst-plugins-base's RIFF reader before 1.27.1 miscounts the samples in an "
+                   "ADPCM block, commit 4417183b");
     g_signal_connect_data(pipeline, "deep-element-added", G_CALLBACK(OnElementAdded),
                           new TimeScale(scale), DeleteScaleClosure, GConnectFlags{});
 }

@@ -10,7 +10,7 @@ typedef struct _GstElement GstElement;
 namespace zorvel {
 
 // How much longer than GStreamer's WAV reader thinks each second of an ADPCM
-// WAV really lasts: the reader before GStreamer 1.27 counts the samples in a
+// WAV really lasts: the reader before GStreamer 1.27.1 counts the samples in a
 // block of MS or IMA ADPCM wrongly (half of them for a mono file), under the
 // codec's own tag or in WAVE_FORMAT_EXTENSIBLE alike, so its length, its
 // positions and its seeks are out by that factor, while the decoder plays

@@ -12,7 +12,7 @@ constexpr const char* kPlausibleAudio = "audio/x-raw, rate=(int)[1, 768000], cha
 }  // namespace
 
 GstElement* MakeAudioFormatGuard() {
-    GstElement* filter = gst_element_factory_make("capsfilter", "format-guard");
+    GstElement* filter = gst_element_factory_make("capsfilter", kFormatGuardName);
     if (filter != nullptr) {
         gst::Caps caps(gst_caps_from_string(kPlausibleAudio));
         g_object_set(filter, "caps", caps.get(), nullptr);

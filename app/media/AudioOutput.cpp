@@ -8,6 +8,7 @@
 #include "ErrorText.h"
 #include "Exception.h"
 #include "GstHandles.h"
+#include "Workaround.h"
 
 namespace zorvel {
 namespace {
@@ -19,6 +20,14 @@ namespace {
 // 16 lets the stream's clock stand still for a while after a second.) PAUSE
 // corks the stream and a seek flushes it, so nothing queued plays on, and the
 // server starts playing as soon as sound arrives.
+// The cap at a second is a workaround: more stood the clock still when the
+// buffer was chosen (PulseAudio 16.1). Measured again with pulsesink alone on
+// the tests' private PulseAudio 16.1 (an audiotestsrc, the position read each
+// 100 ms for 6 s), 1, 2 and 3 s buffers each stood 0.4 to 0.9 s as the stream
+// started, the stand libpulse's clock makes as it turns to the card's count;
+// a stand that only a longer buffer makes was not seen again. What shows the
+// cap can go: DesktopOutputTest, the position followed each 200 ms, passing
+// with kBufferUs raised.
 constexpr gint64 kBufferUs = 1000000;
 constexpr gint64 kSegmentUs = 100000;
 
@@ -62,6 +71,8 @@ gst::Element DefaultAudioOutput() {
         }
         g_object_set(sink.get(), "buffer-time", kBufferUs, "latency-time", kSegmentUs, nullptr);
         NameTheStream(sink.get());
+        NoteWorkaround(GST_OBJECT_CAST(sink.get()), "server buffer capped at 1 s",
+                       "with more, PulseAudio 16 stood the stream's clock still");
         std::optional<std::string> failure = ProbeOutput(sink.get());
         if (!failure) {
             return sink;

@@ -17,14 +17,14 @@
 #include "ServerStream.h"
 #include "SoundPipeline.h"
 #include "StreamRenewal.h"
+#include "Workaround.h"
 
 namespace zorvel {
 namespace {
 
 using std::chrono_literals::operator""ms;
 
-// Bounds for the waits: the first open of a process loads plugins.
-constexpr auto kOpenLimit = 10000ms;
+// The bound of every call but the open (MediaSession::kOpenBound).
 constexpr auto kChangeLimit = 5000ms;
 // How long a pipeline is given to take its pending state after a flush.
 constexpr GstClockTime kSettleLimit = GST_SECOND;
@@ -101,8 +101,8 @@ MediaSession::Parts MediaSession::Build(const std::string& fileName,
 }
 
 MediaSession::MediaSession(const std::string& fileName, const AudioSinkFactory& makeOutput,
-                           const WhileWaiting& whileWaiting)
-    : bound_(CallBound(kOpenLimit)),
+                           const WhileWaiting& whileWaiting, const CallBound& bound)
+    : bound_(bound),
       thread_(whileWaiting),
       parts_(Build(fileName, makeOutput)),
       bus_(parts_.pipeline, parts_.output, whileWaiting),
@@ -164,7 +164,8 @@ std::int64_t MediaSession::QueryLength(const std::string& fileName) {
 // what it waited for raises it too, or "Unknown error code" when the bus
 // says nothing (Fail). EMCIDeviceError thus leaves the session from the call
 // that met the failure; TMediaPlayer raises it on to the user (Open) or
-// records it as LastError() (the others).
+// records it as LastError() (the others). Length reads length_, found at the
+// open, and raises nothing.
 void MediaSession::TakeBusNews() {
     bus_.Drain();
     if (std::optional<PipelineBus::Error> error = bus_.TakeError(); error && !failure_) {
@@ -326,8 +327,17 @@ void MediaSession::SeekAndWait(std::int64_t ns) {
     }
     WaitUntilDone();
     // A playing pipeline goes on to PLAYING after the bus says done; a pause
-    // before it has would take the running time of before the seek.
+    // before it has would take the running time of before the seek. GstBin
+    // posts ASYNC_DONE for a flushing seek's lost state first and continues
+    // to PLAYING afterwards from a thread of its own (gstbin.c,
+    // bin_handle_async_done and gst_bin_continue_func, 1.22 to date);
+    // UpstreamFaultsTest's ASeekWhilePlayingIsDoneBeforeThePipelinePlays
+    // fails once it no longer is, and this settle can go then.
     GstElement* pipeline = parts_.pipeline;
+    if (mode_ == MediaMode::Playing) {
+        NoteWorkaround(GST_OBJECT_CAST(pipeline), "settled after a flushing seek",
+                       "GStreamer says a seek while playing is done before the pipeline plays");
+    }
     thread_.Run(
         [pipeline] { return gst_element_get_state(pipeline, nullptr, nullptr, kSettleLimit); },
         Bound());
@@ -417,6 +427,9 @@ GstStateChangeReturn MediaSession::SetPlaying() {
     }
     if (ranOn) {
         thread_.Run([output] { return RenewServerStream(output); }, Bound());
+        NoteWorkaround(GST_OBJECT_CAST(output), "server stream made afresh",
+                       "libpulse 16's clock ran on while the stream stood corked; PulseAudio 17 "
+                       "mends it, commit 8fe50bbc");
         streamMadeAt_ = std::chrono::steady_clock::now();
     }
     return thread_.Run([pipeline] { return gst_element_set_state(pipeline, GST_STATE_PLAYING); },
@@ -451,11 +464,13 @@ bool MediaSession::ReadsFalseServerTime() {
     if (!reading || !IsFalseServerTime(*reading, static_cast<GstClockTime>(age.count()))) {
         return false;
     }
-    GST_CAT_INFO(zorvel_debug,
-                 "workaround: libpulse reads its stream's time as %" GST_TIME_FORMAT
-                 " %.3f s after the stream was made (its time smoother's wrap, mended in "
-                 "PulseAudio 17.0, commit c3eae5d0): the stream is made afresh",
-                 GST_TIME_ARGS(*reading), static_cast<double>(age.count()) / 1e9);
+    GST_CAT_DEBUG(zorvel_debug,
+                  "libpulse reads its stream's time as %" GST_TIME_FORMAT
+                  " %.3f s after the stream was made: the stream is made afresh",
+                  GST_TIME_ARGS(*reading), static_cast<double>(age.count()) / 1e9);
+    NoteWorkaround(GST_OBJECT_CAST(output), "server stream made afresh after a false time",
+                   "libpulse 16's time smoother wrapped; PulseAudio 17.0 mends it, commit "
+                   "c3eae5d0");
     return true;
 }
 

@@ -23,10 +23,14 @@ namespace zorvel {
 // constructor, 5 s for each of the others.
 class MediaSession {
 public:
+    // An open's bound in all.
+    static constexpr std::chrono::milliseconds kOpenBound{10000};
+
     // `makeOutput` empty: the desktop's default output. Long waits serve
-    // `whileWaiting`.
+    // `whileWaiting`. All of it keeps `bound` (kOpenBound, of which the
+    // caller may have spent some already).
     MediaSession(const std::string& fileName, const AudioSinkFactory& makeOutput,
-                 const WhileWaiting& whileWaiting);
+                 const WhileWaiting& whileWaiting, const CallBound& bound);
 
     // Found at the open; the stream's own error is raised by the calls that
     // touch the pipeline, not by this.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ServerSink.h"
+#include "Workaround.h"
 
 namespace zorvel {
 
@@ -35,6 +36,9 @@ std::optional<GstClockTime> ServerClockTime(GstElement* output) {
 }
 
 GstStateChangeReturn PlayOnTheClockAsItStood(GstElement* pipeline) {
+    NoteWorkaround(GST_OBJECT_CAST(pipeline), "played on the clock as it stood",
+                   "libpulse 16's clock runs on while a stream stands corked; PulseAudio 17 "
+                   "mends it, commit 8fe50bbc");
     // A pipeline whose start time is none keeps its base time as it goes to
     // PLAYING; it takes its start time again at its next pause or flush.
     gst_element_set_start_time(pipeline, GST_CLOCK_TIME_NONE);

@@ -12,6 +12,7 @@
 #include "Exception.h"
 #include "MediaUri.h"
 #include "WavLayout.h"
+#include "Workaround.h"
 
 namespace zorvel {
 namespace {
@@ -69,8 +70,11 @@ bool IsDecodedSound(GstPad* pad) {
 // once one is there). Every other stream is left unlinked: decodebin's queue
 // then hands it on only as far as the sound has played, and drops it.
 void OnPadAdded(GstElement*, GstPad* pad, gpointer soundInput) {
-    if (IsDecodedSound(pad)) {
-        gst_pad_link(pad, static_cast<GstPad*>(soundInput));
+    if (IsDecodedSound(pad) &&
+        gst_pad_link(pad, static_cast<GstPad*>(soundInput)) == GST_PAD_LINK_NOFORMAT) {
+        // Decoded sound that the format guard, the chain's input, refused.
+        NoteWorkaround(GST_OBJECT_CAST(pad), "implausible format refused",
+                       "GStreamer's resampler aborts the process on an absurd rate");
     }
 }
 
@@ -117,10 +121,47 @@ void HideTrailingPadByte(GstElement* source, const WavLayout& wav) {
         !ReaderStopsAtThePadByte()) {
         return;
     }
+    NoteWorkaround(GST_OBJECT_CAST(source), "WAV pad byte hidden",
+                   "wavparse before 1.27.1 ends the stream at a last pad byte, commit ba8fd35e");
     gst::Pad pad = gst::Pad::TakeRef(gst_element_get_static_pad(source, "src"));
     const auto length = static_cast<std::uintptr_t>(wav.fileSize - 1);
     gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_QUERY_UPSTREAM, AnswerByteLength,
                       reinterpret_cast<gpointer>(length), nullptr);
+}
+
+// Streaming thread: a decoded format other than the first (the probe's
+// data), which the converter and resampler now take for the output.
+GstPadProbeReturn OnDecodedFormat(GstPad* pad, GstPadProbeInfo* info, gpointer first) {
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS) {
+        return GST_PAD_PROBE_OK;
+    }
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    if (!gst_caps_is_equal(caps, static_cast<GstCaps*>(first))) {
+        NoteWorkaround(GST_OBJECT_CAST(pad), "output keeps its format",
+                       "a sound server's sink drops what it holds on a new format");
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+void ForgetFormat(gpointer format) {
+    gst_caps_unref(static_cast<GstCaps*>(format));
+}
+
+// Says when the decoded sound changes format after `pipeline` prerolled.
+void NoteFormatChanges(GstElement* pipeline) {
+    const gst::Element guard =
+        gst::Element::TakeRef(gst_bin_get_by_name(GST_BIN_CAST(pipeline), kFormatGuardName));
+    if (!guard) {
+        return;
+    }
+    const gst::Pad input = gst::Pad::TakeRef(gst_element_get_static_pad(guard.get(), "sink"));
+    GstCaps* first = gst_pad_get_current_caps(input.get());
+    if (first != nullptr) {
+        gst_pad_add_probe(input.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, OnDecodedFormat, first,
+                          ForgetFormat);
+    }
 }
 
 gst::Element MakeSource(const std::string& fileName) {
@@ -137,9 +178,12 @@ gst::Element MakeSource(const std::string& fileName) {
 
 // An output that took a new format in mid-stream would drop what it holds: a
 // sound server's sink makes a new server stream for it, and the second a
-// server holds is lost. So the output keeps its first format, and the
-// converter and the resampler take every later change (a chained Ogg's next
-// part, an MP3 whose rate changes).
+// server holds is lost (GstAudioBaseSink releases and acquires its ring
+// buffer on every new format, 1.22 to date; UpstreamFaultsTest's
+// ANewFormatGivesTheOutputANewServerStream fails once it no longer does, and
+// this can go then). So the output keeps its first format, and the converter
+// and the resampler take every later change (a chained Ogg's next part, an
+// MP3 whose rate changes).
 void KeepOutputFormat(GstElement* pipeline) {
     gst::Element filter =
         gst::Element::TakeRef(gst_bin_get_by_name(GST_BIN_CAST(pipeline), kOutputFormat));
@@ -150,6 +194,7 @@ void KeepOutputFormat(GstElement* pipeline) {
     gst::Caps format(gst_pad_get_current_caps(pad.get()));
     if (format) {
         g_object_set(filter.get(), "caps", format.get(), nullptr);
+        NoteFormatChanges(pipeline);
     }
 }
 
@@ -165,6 +210,10 @@ bool SeeksNeedTheirStop(GstElement* pipeline) {
     }
     g_value_unset(&item);
     gst_iterator_free(elements);
+    if (found) {
+        NoteWorkaround(GST_OBJECT_CAST(pipeline), "AU seeks name their stop",
+                       "auparse takes a segment with no stop for one that stops at naught");
+    }
     return found;
 }
 

@@ -36,7 +36,11 @@ void KeepOutputFormat(GstElement* pipeline);
 
 // Whether a seek in `pipeline` (prerolled) must name its stop: GStreamer's AU
 // reader takes a segment with no stop for one that stops at naught, so a seek
-// in a Sun AU file without a stop ends its stream (auparse, to date).
+// in a Sun AU file without a stop ends its stream. auparse to date: its sink
+// event handler converts the missing stop (-1) as a byte count, in 1.22 and
+// on GStreamer's main branch at 4cdf9d97 (2026). UpstreamFaultsTest's
+// AnAuSeekWithoutAStopEndsTheStream fails once it no longer does, and this can
+// go then.
 bool SeeksNeedTheirStop(GstElement* pipeline);
 
 }  // namespace zorvel

@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "AudioOutput.h"
-#include "DecoderPolicy.h"
 #include "Exception.h"
 #include "MediaDebug.h"
+#include "MediaLayerStart.h"
 #include "MediaSession.h"
 #include "PipelineThread.h"
 
@@ -35,7 +35,16 @@ TMediaPlayer::~TMediaPlayer() {
 }
 
 void TMediaPlayer::GetReady() {
-    InitMediaLayer();
+    if (!start_) {
+        start_ = std::make_unique<MediaLayerStart>();
+    }
+}
+
+void TMediaPlayer::WaitForMediaLayer(const CallBound& bound) {
+    GetReady();
+    if (!start_->WaitUntilStarted(bound.Left(), whileWaiting_)) {
+        throw EMCIDeviceError("The media device did not respond within 10 s.");
+    }
 }
 
 void TMediaPlayer::SetDisplay(VideoDisplay* display) {
@@ -76,10 +85,12 @@ void TMediaPlayer::SetFileName(const std::string& fileName) {
 
 void TMediaPlayer::Open() {
     Close();
-    InitMediaLayer();
-    GST_CAT_INFO(zorvel_debug, "open \"%s\"", fileName_.c_str());
     const Calling calling(*this);
-    session_ = std::make_unique<MediaSession>(fileName_, audioSink_, whileWaiting_);
+    // GStreamer's start, where the open has to wait for it, is part of the open.
+    const CallBound bound(MediaSession::kOpenBound);
+    WaitForMediaLayer(bound);
+    GST_CAT_INFO(zorvel_debug, "open \"%s\"", fileName_.c_str());
+    session_ = std::make_unique<MediaSession>(fileName_, audioSink_, whileWaiting_, bound);
     lastPosition_ = 0;
 }
 
@@ -178,7 +189,8 @@ bool TMediaPlayer::Rejoin(bool recordFailure) {
     GST_CAT_INFO(zorvel_debug, "opening afresh at %d ms", lost_->position);
     const Calling calling(*this);
     try {
-        auto fresh = std::make_unique<MediaSession>(lost_->fileName, audioSink_, whileWaiting_);
+        auto fresh = std::make_unique<MediaSession>(lost_->fileName, audioSink_, whileWaiting_,
+                                                    CallBound(MediaSession::kOpenBound));
         fresh->Seek(lost_->position);
         session_ = std::move(fresh);
         lost_.reset();

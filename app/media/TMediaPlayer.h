@@ -6,6 +6,7 @@
 #include <string>
 
 #include "AudioOutput.h"
+#include "CallBound.h"
 #include "Exception.h"
 #include "LostOutput.h"
 #include "MediaDevice.h"
@@ -15,6 +16,7 @@
 
 namespace zorvel {
 
+class MediaLayerStart;
 class MediaSession;
 
 // The media device over GStreamer. Positions and lengths are in milliseconds.
@@ -32,12 +34,20 @@ public:
     // clear EMCIDeviceError when no real output can be had). GStreamer is not
     // touched here: it starts at the first Open, or earlier through GetReady.
     explicit TMediaPlayer(AudioSinkFactory audioSink = {});
-    ~TMediaPlayer() override;  // closes the device, joins streaming threads
+    // Closes the device. A pipeline's thread is joined once the pipeline has
+    // stopped within the close's second; one still busy then (or one given
+    // up as stuck) is detached and finishes on its own. So is GStreamer's
+    // start, should it still be under way a second on.
+    ~TMediaPlayer() override;
     TMediaPlayer(const TMediaPlayer&) = delete;
     TMediaPlayer& operator=(const TMediaPlayer&) = delete;
 
-    // Starts the media layer now (once per process), so that the first Open
-    // does not pay for it. A program calls it once its window is shown.
+    // Starts the media layer (once per process) on a thread of its own and
+    // returns at once, so that the first Open does not pay for it (with a new
+    // GStreamer registry that is a scan of every plugin). A program calls it
+    // once its window is shown. Open waits for a start still under way within
+    // its own bound, serving whileWaiting; an Open with no GetReady before it
+    // starts the media layer itself that way.
     void GetReady();
 
     // What the UI thread does while a call into the media layer takes long
@@ -82,6 +92,9 @@ private:
     bool Rejoin(bool recordFailure);
     void PlayAfresh(bool recordFailure);  // a device whose output was lost, once it is back
 
+    // Waits for the media layer's start (begun here if need be).
+    void WaitForMediaLayer(const CallBound& bound);
+
     // Marks the calls that may serve whileWaiting_.
     class Calling;
 
@@ -93,7 +106,8 @@ private:
     std::string fileName_;
     std::string lastError_;
     std::unique_ptr<MediaSession> session_;
-    std::optional<LostOutput> lost_;  // instead of a session, while its output is lost
+    std::optional<LostOutput> lost_;          // instead of a session, while its output is lost
+    std::unique_ptr<MediaLayerStart> start_;  // GStreamer's start, once GetReady asked for it
 };
 
 }  // namespace zorvel

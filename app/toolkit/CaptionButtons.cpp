@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ToolkitWorkaround.h"
+
 namespace zorvel {
 
 namespace {
@@ -54,6 +56,9 @@ void RemoveCaptionButtons(QWidget& window) {
                         static_cast<xcb_window_t>(window.winId()), hintsAtom, hintsAtom, 32,
                         static_cast<std::uint32_t>(hints.size()), hints.data());
     xcb_flush(connection);
+    NoteToolkitWorkaround("caption hints written",
+                          "Qt names no decorations for a title "
+                          "without buttons");
 }
 
 }  // namespace zorvel

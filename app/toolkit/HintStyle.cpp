@@ -4,6 +4,8 @@
 #include <QToolTip>
 #include <QWidget>
 
+#include "ToolkitWorkaround.h"
+
 namespace zorvel {
 
 int HintStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
@@ -31,6 +33,8 @@ bool ShowHint(QWidget& control, const QEvent& event) {
 void NameAfterHint(QWidget& control, const QEvent& event) {
     if (event.type() == QEvent::ToolTipChange) {
         control.setAccessibleName(control.toolTip());
+        NoteToolkitWorkaround("accessible name from the hint",
+                              "Qt gives a hint only as the description");
     }
 }
 

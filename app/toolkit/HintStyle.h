@@ -19,8 +19,10 @@ public:
 bool ShowHint(QWidget& control, const QEvent& event);
 
 // A control's hint is also its accessible name: a screen reader says what
-// the tooltip shows (Qt would give the hint only as a description). Call it
-// from the control's event handler.
+// the tooltip shows (Qt 6.4 gives a control with no text its hint only as a
+// description; QtFaultsTest's AHintIsOnlyADescription fails once Qt names it
+// after its hint, and this can go then). Call it from the control's event
+// handler.
 void NameAfterHint(QWidget& control, const QEvent& event);
 
 }  // namespace zorvel

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QPainter>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVariant>
 
 #include "CaptionButtons.h"
@@ -55,6 +56,10 @@ void TForm::Close() {
 void TForm::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     canvas_.Paint(painter, event->rect());
+    if (!painted_) {
+        painted_ = true;
+        QTimer::singleShot(0, this, [this] { AfterFirstPaint(); });
+    }
 }
 
 void TForm::showEvent(QShowEvent* event) {

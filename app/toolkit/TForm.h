@@ -29,6 +29,10 @@ protected:
     // Called once the description has been loaded into the window.
     void ApplyDescription();
 
+    // Runs once, from the event loop, after the window's first painting: for
+    // work that should not hold up the window's appearance.
+    virtual void AfterFirstPaint() {}
+
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -40,6 +44,7 @@ private:
     bool AsksForNoCaptionButtons() const;
 
     TCanvas canvas_;
+    bool painted_ = false;
 };
 
 }  // namespace zorvel

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileDialog>
 
+#include "ToolkitWorkaround.h"
+
 namespace zorvel {
 
 QStringList TOpenDialog::NameFilters(const QString& filter) {
@@ -17,8 +19,13 @@ QStringList TOpenDialog::NameFilters(const QString& filter) {
 bool TOpenDialog::Execute() {
     QFileDialog dialog(owner_);
     // Qt's own dialog: the desktop's native ones refuse names that do not
-    // exist in open mode.
+    // exist in open mode, by design (GTK's GtkFileChooserAction: "The file
+    // chooser will only let the user pick an existing file"), and a name that
+    // does not exist must reach the device for its own error. It can go once
+    // OPEN no longer takes names that do not exist, or a native dialog that
+    // takes them is the only one to serve.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    NoteToolkitWorkaround("Qt's own file dialog", "a native one refuses names that do not exist");
     // The list shows each filter's description only, as written.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

@@ -157,22 +157,14 @@ double FirstSoundAfterOpen(MonitorRecorder& recorder, const PlayerMaker& make, S
     return FirstSoundAfter(recorder, [&] { player->Play(); });
 }
 
-double FirstSoundAfterStop(MonitorRecorder& recorder, const PlayerMaker& make, Stand stand) {
+double FirstSoundAfterHalt(MonitorRecorder& recorder, const PlayerMaker& make, Halt halt,
+                           Stand stand) {
     const auto player = make();
     player->Play();
     Sleep(500ms);
-    player->Stop();
+    ((*player).*halt.halt)();
     Sleep(stand);
-    return FirstSoundAfter(recorder, [&] { player->Play(); });
-}
-
-double FirstSoundAfterResume(MonitorRecorder& recorder, const PlayerMaker& make, Stand stand) {
-    const auto player = make();
-    player->Play();
-    Sleep(500ms);
-    player->Pause();
-    Sleep(stand);
-    return FirstSoundAfter(recorder, [&] { player->Resume(); });
+    return FirstSoundAfter(recorder, [&] { ((*player).*halt.again)(); });
 }
 
 double FirstSoundAfterSeek(MonitorRecorder& recorder, const PlayerMaker& make, Stand stand) {

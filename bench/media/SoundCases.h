@@ -20,10 +20,20 @@ using Stand = std::chrono::milliseconds;
 
 // Opened, stood, then PLAY.
 double FirstSoundAfterOpen(MonitorRecorder& recorder, const PlayerMaker& make, Stand stand);
-// Played 0.5 s, STOP, stood, PLAY.
-double FirstSoundAfterStop(MonitorRecorder& recorder, const PlayerMaker& make, Stand stand);
-// Played 0.5 s, PAUSE, stood, PAUSE again (resume).
-double FirstSoundAfterResume(MonitorRecorder& recorder, const PlayerMaker& make, Stand stand);
+// How playing is halted, and how it goes on again.
+struct Halt {
+    void (SoundPlayer::*halt)();
+    void (SoundPlayer::*again)();
+};
+inline constexpr Halt kStopThenPlay{&SoundPlayer::Stop, &SoundPlayer::Play};
+inline constexpr Halt kPauseThenResume{&SoundPlayer::Pause, &SoundPlayer::Resume};
+// Played 0.5 s, halted, stood, played again.
+double FirstSoundAfterHalt(MonitorRecorder& recorder, const PlayerMaker& make, Halt halt,
+                           Stand stand);
+template <Halt halt>
+double FirstSoundAfter(MonitorRecorder& recorder, const PlayerMaker& make, Stand stand) {
+    return FirstSoundAfterHalt(recorder, make, halt, stand);
+}
 // Opened, stood, PLAY, 0.5 s of sound, then a seek while playing: until the
 // sound of the new place is heard.
 double FirstSoundAfterSeek(MonitorRecorder& recorder, const PlayerMaker& make, Stand stand);

@@ -92,8 +92,9 @@ void MeasureRound(MonitorRecorder& recorder, const std::string& path) {
         Seconds playbinUpTo;
     } firstSounds[] = {
         {"first sound after PLAY, opened", FirstSoundAfterOpen, Seconds(1)},
-        {"first sound after PLAY, played 0.5 s, STOP", FirstSoundAfterStop, Seconds(0)},
-        {"first sound after resume, played 0.5 s, PAUSE", FirstSoundAfterResume, Seconds(0)},
+        {"first sound after PLAY, played 0.5 s, STOP", FirstSoundAfter<kStopThenPlay>, Seconds(0)},
+        {"first sound after resume, played 0.5 s, PAUSE", FirstSoundAfter<kPauseThenResume>,
+         Seconds(0)},
         {"new place heard, seek while playing, opened", FirstSoundAfterSeek, Seconds(0)},
     };
     for (const auto& c : firstSounds) {

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "CommandLine.h"
 #include "GoodMedia.h"
 #include "MutationWorker.h"
 #include "Mutator.h"
@@ -40,28 +41,17 @@ struct Options {
 
 Options Parse(int argc, char** argv) {
     Options options;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string flag = argv[i];
-        const std::string value = argv[i + 1];
-        if (flag == "--count") {
-            options.count = std::stoi(value);
-        } else if (flag == "--seed") {
-            options.seed = std::stoull(value);
-        } else if (flag == "--jobs") {
-            options.jobs = std::max(1, std::stoi(value));
-        } else if (flag == "--bound-ms") {
-            options.boundMs = std::stoi(value);
-        } else if (flag == "--max-seconds") {
-            options.maxSeconds = std::stoi(value);
-        } else if (flag == "--check-every") {
-            options.checkEvery = std::max(1, std::stoi(value));
-        } else if (flag == "--keep") {
-            options.keep = value;
-        } else {
-            std::fprintf(stderr, "unknown option %s\n", flag.c_str());
-            std::exit(2);
-        }
-    }
+    CommandLine(
+        "mutation_run [--count N] [--seed S] [--jobs J] [--bound-ms MS] "
+        "[--max-seconds S] [--keep FOLDER] [--check-every K]")
+        .Add("--count", options.count)
+        .Add("--seed", options.seed)
+        .Add("--jobs", options.jobs, 1)
+        .Add("--bound-ms", options.boundMs)
+        .Add("--max-seconds", options.maxSeconds)
+        .Add("--check-every", options.checkEvery, 1)
+        .Add("--keep", options.keep)
+        .Parse(argc, argv);
     return options;
 }
 

@@ -13,6 +13,7 @@
 
 #include "BadInputCorpus.h"
 #include "CaptureSink.h"
+#include "CommandLine.h"
 #include "GoodMedia.h"
 #include "PlayerState.h"
 #include "RandomSession.h"
@@ -46,14 +47,10 @@ int main(int argc, char** argv) {
     std::uint64_t seed = static_cast<std::uint64_t>(
         std::chrono::system_clock::now().time_since_epoch().count() % 1000000);
     int steps = 2000;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string flag = argv[i];
-        if (flag == "--seed") {
-            seed = std::stoull(argv[i + 1]);
-        } else if (flag == "--steps") {
-            steps = std::stoi(argv[i + 1]);
-        }
-    }
+    reliability::CommandLine("random_session [--seed S] [--steps N]")
+        .Add("--seed", seed)
+        .Add("--steps", steps)
+        .Parse(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     }

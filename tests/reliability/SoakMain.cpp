@@ -16,6 +16,7 @@
 #include <string>
 
 #include "CaptureSink.h"
+#include "CommandLine.h"
 #include "ModalAnswerer.h"
 #include "PlayerState.h"
 #include "TempFolder.h"
@@ -37,23 +38,16 @@ struct SoakOptions {
 
 SoakOptions Parse(int argc, char** argv) {
     SoakOptions options;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string flag = argv[i];
-        const std::string value = argv[i + 1];
-        if (flag == "--minutes") {
-            options.minutes = std::stod(value);
-        } else if (flag == "--sample-seconds") {
-            options.sampleSeconds = std::max(1, std::stoi(value));
-        } else if (flag == "--csv") {
-            options.csv = value;
-        } else if (flag == "--kind") {
-            options.kind = value;
-        } else if (flag == "--media-seconds") {
-            options.mediaSeconds = std::max(1, std::stoi(value));
-        } else if (flag == "--reopen-every") {
-            options.reopenEvery = std::max(0, std::stoi(value));
-        }
-    }
+    CommandLine(
+        "soak_session [--minutes M] [--sample-seconds S] [--csv PATH] "
+        "[--kind wav|mp3|avi] [--media-seconds L] [--reopen-every N]")
+        .Add("--minutes", options.minutes)
+        .Add("--sample-seconds", options.sampleSeconds, 1)
+        .Add("--csv", options.csv)
+        .Add("--kind", options.kind)
+        .Add("--media-seconds", options.mediaSeconds, 1)
+        .Add("--reopen-every", options.reopenEvery, 0)
+        .Parse(argc, argv);
     return options;
 }
 

@@ -4,6 +4,8 @@
 // bar as the user does, through the seek handler.
 #include <QAccessible>
 #include <QAccessibleValueInterface>
+#include <QLoggingCategory>
+#include <QTest>
 
 #include "ShellFixture.h"
 
@@ -75,6 +77,33 @@ TEST_F(SeekBarValueTest, TheWindowIsAWindow) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->role(), QAccessible::Window);
     EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("ZORVEL PLAYER"));
+}
+
+// With zorvel.workaround's debug lines on, naming the controls after their
+// hints says so once however many controls and windows it names. (Once per
+// process: ctest runs each test in a process of its own.)
+QStringList workaroundLines;
+
+void KeepWorkaroundLine(QtMsgType, const QMessageLogContext& context, const QString& message) {
+    if (QString::fromUtf8(context.category) == QStringLiteral("zorvel.workaround")) {
+        workaroundLines << message;
+    }
+}
+
+TEST(ToolkitWorkaroundLogTest, SaysOnceThatTheHintsNameTheControls) {
+    QLoggingCategory::setFilterRules(QStringLiteral("zorvel.workaround.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(KeepWorkaroundLine);
+    ResetPlayerState();
+    for (int window = 0; window < 2; ++window) {
+        TForm1 form;
+        form.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    EXPECT_EQ(workaroundLines,
+              QStringList{QStringLiteral("workaround: accessible name from the hint (Qt gives a "
+                                         "hint only as the description)")});
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 
+#include "DecoderPolicy.h"
+
 namespace zorvel::testing {
 
 namespace {
@@ -39,9 +41,9 @@ void FormTest::MakeForm(AudioSinkFactory audioSink) {
     form = std::make_unique<TForm1>(std::move(audioSink));
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    // The window leaves the media layer to the first Open; started here, its
+    // The window starts the media layer once painted; waited for here, its
     // start (seconds under the sanitizers) holds up no timed wait of a test.
-    form->mp->GetReady();
+    InitMediaLayer();
 }
 
 void FormTest::TearDown() {

@@ -148,18 +148,19 @@ TEST_F(WindowTest, TimersRunAtTheirIntervals) {
     EXPECT_EQ(form->od->Filter(), QStringLiteral("*.mp3 |*.mp3|*.wav| *.wav|*.avi|*.avi"));
 }
 
-// A window that only stands open holds none of GStreamer: it starts at the
-// first OPEN.
-TEST(StartUpTest, TheWindowLeavesTheMediaLayerToTheFirstOpen) {
+// GStreamer starts once the window stands painted, on a thread of its own, so
+// that the first OPEN finds it started (FirstOpenTest shows the window stays
+// painted meanwhile); not while the window is made.
+TEST(StartUpTest, TheWindowStartsTheMediaLayerOnceShown) {
     if (gst_is_initialized()) {
         GTEST_SKIP() << "an earlier test in this process started the media layer";
     }
     ResetPlayerState();
     TForm1 form;
+    EXPECT_FALSE(gst_is_initialized());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    QTest::qWait(300);
-    EXPECT_FALSE(gst_is_initialized());
+    EXPECT_TRUE(QTest::qWaitFor([] { return gst_is_initialized() != FALSE; }, 30000));
 }
 
 TEST(FormLayoutTest, HoldsExactlyTheElevenFieldsInTheirOrder) {

@@ -101,6 +101,19 @@ bool XConnection::Viewable(xcb_window_t window) {
     return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+std::vector<std::uint8_t> XConnection::Pixels(xcb_window_t window, const XRect& area) {
+    const auto cookie = xcb_get_image(
+        connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<std::int16_t>(area.x),
+        static_cast<std::int16_t>(area.y), static_cast<std::uint16_t>(area.width),
+        static_cast<std::uint16_t>(area.height), ~0U);
+    const ReplyPtr<xcb_get_image_reply_t> reply(xcb_get_image_reply(connection_, cookie, nullptr));
+    if (!reply) {
+        return {};
+    }
+    const std::uint8_t* data = xcb_get_image_data(reply.get());
+    return {data, data + xcb_get_image_data_length(reply.get())};
+}
+
 XRect XConnection::GeometryIn(xcb_window_t window, xcb_window_t ancestor) {
     const ReplyPtr<xcb_get_geometry_reply_t> size(
         xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));

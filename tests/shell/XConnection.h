@@ -49,6 +49,9 @@ public:
     bool Viewable(xcb_window_t window);
     // Where `window` stands inside `ancestor`.
     XRect GeometryIn(xcb_window_t window, xcb_window_t ancestor);
+    // What the screen shows of `area` of `window` (whatever covers it
+    // included), in the server's own pixel format; empty when it cannot tell.
+    std::vector<std::uint8_t> Pixels(xcb_window_t window, const XRect& area);
 
     void Listen(xcb_window_t window, std::uint32_t events);
     // A client message to the window manager about `window` (EWMH).
