@@ -30,6 +30,10 @@ TForm1::TForm1(AudioSinkFactory audioSink) {
     // only the clicks back: the window goes on painting and ticking.
     mp->SetWhileWaiting(
         [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    // GStreamer starts on a thread of its own once the window stands painted:
+    // with a new registry it scans its plugins first, and the first OPEN
+    // would otherwise leave the window unpainted meanwhile.
+    OnFirstPaint = [this] { mp->GetReady(); };
     od = CreateComponent<TOpenDialog>(*this, this);
     od->SetFilter(property("od.Filter").toString());
     Timer1 = new TTimer(this);
@@ -45,10 +49,6 @@ TForm1::TForm1(AudioSinkFactory audioSink) {
     tb->Bar().OnChange = [this] { m9(); };
     Timer1->OnTimer = [this] { Timer1Timer(); };
     Timer2->OnTimer = [this] { Timer2Timer(); };
-}
-
-void TForm1::AfterFirstPaint() {
-    mp->GetReady();
 }
 
 void TForm1::SpeedButton1Click() {

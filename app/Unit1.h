@@ -44,12 +44,6 @@ signals:
     // The seek handler has sought (stopped, sought to the bar's position and
     // played), for those who tell the desktop.
     void Sought();
-
-protected:
-    // GStreamer starts on a thread of its own once the window stands painted:
-    // with a new registry it scans its plugins first, and the first OPEN
-    // would otherwise leave the window unpainted meanwhile.
-    void AfterFirstPaint() override;
 };
 
 }  // namespace zorvel

@@ -58,7 +58,11 @@ void TForm::paintEvent(QPaintEvent* event) {
     canvas_.Paint(painter, event->rect());
     if (!painted_) {
         painted_ = true;
-        QTimer::singleShot(0, this, [this] { AfterFirstPaint(); });
+        QTimer::singleShot(0, this, [this] {
+            if (OnFirstPaint) {
+                OnFirstPaint();
+            }
+        });
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 #include "TCanvas.h"
 #include "Window.h"
@@ -19,6 +20,10 @@ public:
     explicit TForm(QWidget* parent = nullptr);
 
     TCanvas& Canvas() { return canvas_; }
+
+    // Runs once, from the event loop, after the window's first painting: for
+    // work that should not hold up the window's appearance.
+    std::function<void()> OnFirstPaint;
     // Closes the window; the main window's closing ends the program.
     void Close() override;
 
@@ -28,10 +33,6 @@ signals:
 protected:
     // Called once the description has been loaded into the window.
     void ApplyDescription();
-
-    // Runs once, from the event loop, after the window's first painting: for
-    // work that should not hold up the window's appearance.
-    virtual void AfterFirstPaint() {}
 
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
