@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <utility>
 
@@ -73,7 +74,10 @@ void ModalAnswerer::AnswerDialog(QWidget& widget) {
         dialog.reject();
         return;
     }
-    dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(*answer)));
+    // Typed into the name box, as a user does: selectFile leaves the box
+    // alone while it has the keyboard focus.
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    name->setText(QFile::decodeName(QByteArray::fromStdString(*answer)));
     static_cast<QDialog&>(dialog).accept();
     if (dialog.isVisible()) {
         // It would not take the name (a folder opens instead, say).

@@ -8,7 +8,13 @@
 
 namespace zorvel::testing {
 
-// Chooses `path` in the next open dialog; records the name it offered.
+// Chooses `path` in the next open dialog as a user does: typed into its name
+// box, then accepted; records the name it offered. QFileDialog::selectFile
+// would leave the box alone while it has the keyboard focus, and whether it
+// has it yet when the watcher acts is a matter of timing (sooner once an
+// earlier test has made the application active), so the dialog could stay
+// up with no name in it. A dialog that does not take the name is cancelled:
+// the test then fails instead of waiting.
 class ChooseFile {
 public:
     explicit ChooseFile(const std::string& path)
@@ -17,15 +23,21 @@ public:
                   auto* dialog = qobject_cast<QFileDialog*>(&modal);
                   auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
                   offered_ = name->text();
-                  dialog->selectFile(QString::fromStdString(path));
+                  name->setText(QString::fromStdString(path));
                   static_cast<QDialog*>(dialog)->accept();
+                  taken_ = !dialog->isVisible();
+                  if (!taken_) {
+                      dialog->reject();
+                  }
               },
               "QFileDialog") {}
-    bool Seen() const { return watcher_.Seen(); }
+    // Whether a dialog came and took the name.
+    bool Seen() const { return watcher_.Seen() && taken_; }
     const QString& Offered() const { return offered_; }
 
 private:
     QString offered_;
+    bool taken_ = false;
     ModalWatcher watcher_;
 };
 
