@@ -11,6 +11,7 @@
 
 #include "AccessibleSweep.h"
 #include "ShellFixture.h"
+#include "TApplication.h"
 
 namespace zorvel::testing {
 namespace {
@@ -73,6 +74,25 @@ TEST_F(SeekBarValueTest, ASetValueOrAPageActionMovesTheBarAsTheUserDoes) {
     actions->doAction(QAccessibleActionInterface::increaseAction());
     EXPECT_EQ(sought, (std::vector<std::int32_t>{3000, 90500, 90498, 90496, 90498}));
     EXPECT_EQ(form->tb->value(), 90498);
+}
+
+// A value set while a handler runs (an OPEN that waits for the device) is
+// held until it ends, and then meets the range that handler left.
+TEST_F(SeekBarValueTest, AValueSetDuringAHandlerMeetsTheRangeItLeft) {
+    form->Timer1->SetEnabled(false);
+    std::vector<std::int32_t> sought;
+    form->tb->Bar().OnChange = [&] { sought.push_back(form->tb->Bar().Position()); };
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(form->tb);
+    ASSERT_NE(bar, nullptr);
+    TApplication::Instance().RunHandler([&] {
+        bar->valueInterface()->setCurrentValue(50.0);
+        EXPECT_TRUE(sought.empty());
+        UpdatingBar = true;
+        form->tb->Bar().SetMax(90500);
+        UpdatingBar = false;
+    });
+    EXPECT_EQ(sought, std::vector<std::int32_t>{50000});
+    EXPECT_EQ(form->tb->value(), 50000);
 }
 
 TEST_F(SeekBarValueTest, TheWindowIsAWindow) {
