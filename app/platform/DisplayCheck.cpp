@@ -3,11 +3,11 @@
 #include <QLoggingCategory>
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "DisplayAnswers.h"
 #include "PlatformPlugins.h"
+#include "QtArguments.h"
 #include "QtPlatformOrder.h"
 
 namespace zorvel {
@@ -18,21 +18,6 @@ Q_LOGGING_CATEGORY(startDisplay, "zorvel.display", QtInfoMsg)
 bool Empty(const char* name) {
     const char* value = std::getenv(name);
     return value == nullptr || value[0] == '\0';
-}
-
-// Qt's xcb plugin takes the X display from its -display argument.
-std::string DisplayArgument(int argc, char** argv) {
-    std::string display;
-    for (int i = 1; i + 1 < argc; ++i) {
-        const char* arg = argv[i];
-        if (arg[0] == '-' && arg[1] == '-') {
-            ++arg;
-        }
-        if (std::strcmp(arg, "-display") == 0) {
-            display = argv[++i];
-        }
-    }
-    return display;
 }
 
 // Why Qt would not start on this platform; nothing when it would.
@@ -70,7 +55,8 @@ std::string NoDisplay(const std::vector<std::string>& problems, bool asked) {
 DisplayChoice ChooseDisplay(int argc, char** argv) {
     const std::vector<PlatformEntry> order = QtPlatformOrder(argc, argv);
     const PlatformPlugins plugins(argc, argv);
-    const std::string xDisplay = DisplayArgument(argc, argv);
+    // Qt's xcb plugin takes the X display from its -display argument.
+    const std::string xDisplay = LastQtOption(argc, argv, "-display").value_or("");
     std::vector<std::string> problems;
     for (std::size_t i = 0; i < order.size(); ++i) {
         const auto problem = Problem(order[i], plugins, xDisplay);
@@ -93,11 +79,7 @@ void UsePlatform(const std::string& entry, int argc, char** argv) {
     pinned = entry;
     setenv("QT_QPA_PLATFORM", pinned.c_str(), 1);
     for (int i = 1; i + 1 < argc; ++i) {
-        const char* arg = argv[i];
-        if (arg[0] == '-' && arg[1] == '-') {
-            ++arg;
-        }
-        if (std::strcmp(arg, "-platform") == 0) {
+        if (IsQtOption(argv[i], "-platform")) {
             argv[++i] = pinned.data();
         }
     }

@@ -8,7 +8,8 @@
 #include <QLibraryInfo>
 #include <QPluginLoader>
 #include <QSettings>
-#include <cstring>
+
+#include "QtArguments.h"
 
 namespace zorvel {
 namespace {
@@ -45,17 +46,10 @@ QString PluginsFolder() {
 
 // The last -platformpluginpath beats QT_QPA_PLATFORM_PLUGIN_PATH.
 QString DirectFolder(int argc, char** argv) {
-    QString folder = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
-    for (int i = 1; i + 1 < argc; ++i) {
-        const char* arg = argv[i];
-        if (arg != nullptr && arg[0] == '-' && arg[1] == '-') {
-            ++arg;
-        }
-        if (arg != nullptr && std::strcmp(arg, "-platformpluginpath") == 0) {
-            folder = QFile::decodeName(argv[++i]);
-        }
+    if (const auto asked = LastQtOption(argc, argv, "-platformpluginpath")) {
+        return QFile::decodeName(QByteArray::fromStdString(*asked));
     }
-    return folder;
+    return qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
 }
 
 }  // namespace

@@ -1,35 +1,17 @@
 #include "QtPlatformOrder.h"
 
+#include "QtArguments.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 
 namespace zorvel {
 namespace {
 
 bool IsSet(const char* name) {
     return std::getenv(name) != nullptr;
-}
-
-// The last "-platform NAME" (or "--platform NAME"): Qt reads its arguments in
-// order, and one with no value after it is passed over.
-std::optional<std::string> CommandLinePlatform(int argc, char** argv) {
-    std::optional<std::string> asked;
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i] == nullptr) {
-            continue;
-        }
-        const char* arg = argv[i];
-        if (arg[0] == '-' && arg[1] == '-') {
-            ++arg;
-        }
-        if (std::strcmp(arg, "-platform") == 0 && i + 1 < argc) {
-            asked = argv[++i];
-        }
-    }
-    return asked;
 }
 
 // Qt puts xcb first where DISPLAY is set, and the build's default (xcb on
@@ -43,7 +25,7 @@ std::string DefaultList() {
 }
 
 std::string AskedList(int argc, char** argv) {
-    if (auto asked = CommandLinePlatform(argc, argv)) {
+    if (auto asked = LastQtOption(argc, argv, "-platform")) {
         return *asked;
     }
     const char* variable = std::getenv("QT_QPA_PLATFORM");
@@ -81,7 +63,7 @@ std::vector<PlatformEntry> QtPlatformOrder(int argc, char** argv) {
 
 bool PlatformAsked(int argc, char** argv) {
     const char* variable = std::getenv("QT_QPA_PLATFORM");
-    return CommandLinePlatform(argc, argv).has_value() ||
+    return LastQtOption(argc, argv, "-platform").has_value() ||
            (variable != nullptr && variable[0] != '\0');
 }
 
