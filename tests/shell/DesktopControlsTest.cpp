@@ -168,6 +168,10 @@ TEST_F(DesktopControlsTest, PlayerctlDrivesTheWindow) {
 }
 
 TEST_F(DesktopControlsTest, AScreenReaderMovesTheSeekBar) {
+    // The window's first position tick after its first OPEN comes first: till
+    // then the bar takes no move (the seek handler's rule; a drag there is
+    // passed over as well).
+    std::this_thread::sleep_for(1200ms);
     const auto before = AtSpi({"tree"});
     ASSERT_TRUE(before);
     EXPECT_NE(before->find("frame 'ZORVEL PLAYER'"), std::string::npos) << *before;
