@@ -74,10 +74,11 @@ void ModalAnswerer::AnswerDialog(QWidget& widget) {
         dialog.reject();
         return;
     }
-    // Typed into the name box, as a user does: selectFile leaves the box
-    // alone while it has the keyboard focus.
-    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    name->setText(QFile::decodeName(QByteArray::fromStdString(*answer)));
+    // Chosen, and typed into the name box as a user does (ChooseFile in the
+    // shell tests tells why both).
+    const QString path = QFile::decodeName(QByteArray::fromStdString(*answer));
+    dialog.selectFile(path);
+    dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
     static_cast<QDialog&>(dialog).accept();
     if (dialog.isVisible()) {
         // It would not take the name (a folder opens instead, say).
