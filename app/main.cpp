@@ -1,16 +1,21 @@
 #include <cstdio>
 
-#include "DisplayCheck.h"
 #include "PlayerState.h"
 #include "Unit1.h"
 #include "desktop/MprisService.h"
+#include "platform/DisplayCheck.h"
 #include "toolkit/TApplication.h"
 
 int main(int argc, char** argv) {
-    // With no display to show the window on, say so and end.
-    if (const auto problem = zorvel::DisplayProblem(argc, argv)) {
-        std::fprintf(stderr, "zorvel: %s\n", problem->c_str());
+    // With no display to show the window on, say so and end; where only a
+    // later platform of Qt's list can show it, start on that one.
+    const zorvel::DisplayChoice display = zorvel::ChooseDisplay(argc, argv);
+    if (display.problem) {
+        std::fprintf(stderr, "zorvel: %s\n", display.problem->c_str());
         return 1;
+    }
+    if (display.platform) {
+        zorvel::UsePlatform(*display.platform, argc, argv);
     }
     // 1. The application object.
     zorvel::TApplication application(argc, argv);

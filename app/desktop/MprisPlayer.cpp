@@ -21,6 +21,7 @@ MprisPlayer::MprisPlayer(QObject* object, TForm1& form, QDBusConnection bus)
     : QDBusAbstractAdaptor(object), form_(form), bus_(std::move(bus)) {
     track_.Follow();
     status_ = ReadStatus();
+    seenCalls_ = form_.mp->Calls();
     loaded_ = FileLoaded;
 }
 
@@ -51,9 +52,16 @@ qlonglong MprisPlayer::Position() {
     return ms * kUsPerMs;
 }
 
+// The device's mode is read again only once the window has called the device
+// since (its position tick each second, a command): the banner's tick, ten
+// times a second, asks nothing of it.
 void MprisPlayer::Refresh() {
     QVariantMap changed;
-    const QString status = ReadStatus();
+    QString status = status_;
+    if (form_.mp->Calls() != seenCalls_) {
+        status = ReadStatus();
+        seenCalls_ = form_.mp->Calls();
+    }
     if (status != status_) {
         status_ = status;
         changed.insert(QStringLiteral("PlaybackStatus"), status_);

@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QDBusObjectPath>
 #include <QVariantMap>
+#include <cstdint>
 
 #include "MprisTrack.h"
 
@@ -17,7 +18,8 @@ class TForm1;
 // Play, Pause and Stop click their buttons, PlayPause is PAUSE while playing
 // and PLAY otherwise, Seek and SetPosition move the seek bar as the user
 // does. What it shows is read again after each handler (the position tick
-// among them), and changes are signalled then.
+// among them), and changes are signalled then; the device is asked again
+// only once the window has called it since.
 class MprisPlayer final : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
@@ -73,6 +75,7 @@ private:
     QDBusConnection bus_;
     MprisTrack track_;
     QString status_;
+    std::uint64_t seenCalls_ = 0;  // the device's calls when status_ was read
     bool loaded_ = false;
     bool sought_ = false;
 };

@@ -15,7 +15,10 @@ namespace zorvel {
 // may meet a position tick, which asks the device again.
 class TMediaPlayer::Calling {
 public:
-    explicit Calling(TMediaPlayer& player) : depth_(player.callDepth_) { ++depth_; }
+    explicit Calling(TMediaPlayer& player) : depth_(player.callDepth_) {
+        ++depth_;
+        ++player.calls_;
+    }
     ~Calling() { --depth_; }
     Calling(const Calling&) = delete;
     Calling& operator=(const Calling&) = delete;

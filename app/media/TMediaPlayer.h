@@ -74,6 +74,10 @@ public:
     // window's events (SetWhileWaiting), so whatever runs there must not call
     // the device but for Position() and Mode().
     bool InCall() const { return callDepth_ > 0; }
+    // How many calls have reached the media layer so far: what was read of
+    // the device stands as long as the count does (for those who follow it
+    // without polling it).
+    std::uint64_t Calls() const { return calls_; }
 
     // The last device error recorded instead of raised (seek, play, pause,
     // stop, or the stream while it played); empty when there was none.
@@ -101,6 +105,7 @@ private:
     AudioSinkFactory audioSink_;
     WhileWaiting whileWaiting_;
     int callDepth_ = 0;
+    std::uint64_t calls_ = 0;
     std::int32_t lastPosition_ = 0;
     VideoDisplay* display_ = nullptr;
     std::string fileName_;

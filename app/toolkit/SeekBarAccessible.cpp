@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <mutex>
 
 #include "TApplication.h"
@@ -76,10 +77,12 @@ void SeekBarAccessible::setCurrentValue(const QVariant& value) {
     if (!isNumber || !std::isfinite(seconds)) {
         return;
     }
-    // Held within the bar's range before it becomes a count of milliseconds.
-    const double ms =
-        std::clamp(std::round(seconds * kMsPerSecond), static_cast<double>(Bar().minimum()),
-                   static_cast<double>(Bar().maximum()));
+    // Within what an int holds before it becomes a count of milliseconds; the
+    // bar's own range holds it when the move runs, after any handler that
+    // runs now (an OPEN that gives the bar another length).
+    const double ms = std::clamp(std::round(seconds * kMsPerSecond),
+                                 static_cast<double>(std::numeric_limits<int>::min()),
+                                 static_cast<double>(std::numeric_limits<int>::max()));
     WhenIdle(Bar(), [position = static_cast<int>(ms)](TTrackBar& bar) { bar.ScrollTo(position); });
 }
 

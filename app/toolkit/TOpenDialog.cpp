@@ -2,10 +2,35 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QTimer>
+#include <QTreeView>
+
+#include "AccessibleSweep.h"
 
 #include "ToolkitWorkaround.h"
 
 namespace zorvel {
+namespace {
+
+// Rows of the file list that go (another folder's files, another filter)
+// leave Qt's tree view's cells of them invalid: swept once the event loop
+// is free again.
+void SweepAfterRowChanges(QFileDialog& dialog, AccessibleSweep& sweep) {
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (list == nullptr || list->model() == nullptr) {
+        return;
+    }
+    auto* later = new QTimer(&dialog);
+    later->setSingleShot(true);
+    later->setInterval(0);
+    QObject::connect(later, &QTimer::timeout, [&sweep] { sweep.Sweep(); });
+    const auto start = qOverload<>(&QTimer::start);
+    QObject::connect(list->model(), &QAbstractItemModel::rowsRemoved, later, start);
+    QObject::connect(list->model(), &QAbstractItemModel::modelReset, later, start);
+    QObject::connect(list->model(), &QAbstractItemModel::layoutChanged, later, start);
+}
+
+}  // namespace
 
 QStringList TOpenDialog::NameFilters(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
@@ -17,6 +42,8 @@ QStringList TOpenDialog::NameFilters(const QString& filter) {
 }
 
 bool TOpenDialog::Execute() {
+    // Made before the dialog, so that it sweeps once the dialog has gone.
+    AccessibleSweep sweep;
     QFileDialog dialog(owner_);
     // Qt's own dialog: the desktop's native ones refuse names that do not
     // exist in open mode, by design (GTK's GtkFileChooserAction: "The file
@@ -39,6 +66,7 @@ bool TOpenDialog::Execute() {
     if (!fileName_.empty()) {
         dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(fileName_)));
     }
+    SweepAfterRowChanges(dialog, sweep);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return false;
     }

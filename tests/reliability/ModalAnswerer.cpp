@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <utility>
 
@@ -73,7 +74,11 @@ void ModalAnswerer::AnswerDialog(QWidget& widget) {
         dialog.reject();
         return;
     }
-    dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(*answer)));
+    // Chosen, and typed into the name box as a user does (ChooseFile in the
+    // shell tests tells why both).
+    const QString path = QFile::decodeName(QByteArray::fromStdString(*answer));
+    dialog.selectFile(path);
+    dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
     static_cast<QDialog&>(dialog).accept();
     if (dialog.isVisible()) {
         // It would not take the name (a folder opens instead, say).

@@ -1,12 +1,15 @@
 // The window as a media player on a private session bus (MPRIS): every
 // method runs the window's own handler, errors and all, and the properties
 // and signals follow the window.
+#include <gst/gst.h>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSignalSpy>
 
@@ -223,6 +226,110 @@ TEST_F(MprisTest, DrivesTheWindowAndSignalsWhatChanged) {
     Call("Stop");
     expectStatus("Stopped", MediaMode::Stopped);
     EXPECT_EQ(form->tb->Bar().Position(), 0);
+}
+
+// The desktop learns of changes as the window's own position tick sees
+// them: the device is asked nothing more than that tick asks and one read of
+// its mode after it, however often the banner ticks.
+TEST_F(MprisTest, AsksTheDeviceNoMoreOftenThanThePositionTick) {
+    Open(TestMedia({MediaKind::Wav, 6}));
+    Call("Play");
+    ASSERT_EQ(form->mp->Mode(), MediaMode::Playing);
+    const std::uint64_t before = form->mp->Calls();
+    QTest::qWait(3000);
+    // Three ticks a second apart: a position each, and a mode after each.
+    EXPECT_LE(form->mp->Calls() - before, 8U);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return StatusChanges().value(StatusChanges().size() - 1) == "Playing"; }, 2000));
+}
+
+// An output whose first buffer takes `ms` to pass: an OPEN waits that long
+// for its first picture of the stream, serving the window's events meanwhile.
+AudioSinkFactory SlowFirstBuffer(int ms) {
+    return [ms] {
+        GstElement* bin = gst_parse_bin_from_description("identity name=slow ! fakesink sync=true",
+                                                         TRUE, nullptr);
+        GstElement* identity = gst_bin_get_by_name(GST_BIN(bin), "slow");
+        GstPad* pad = gst_element_get_static_pad(identity, "sink");
+        gst_pad_add_probe(
+            pad, GST_PAD_PROBE_TYPE_BUFFER,
+            [](GstPad*, GstPadProbeInfo*, gpointer data) {
+                g_usleep(static_cast<gulong>(GPOINTER_TO_INT(data)) * 1000);
+                return GST_PAD_PROBE_REMOVE;
+            },
+            GINT_TO_POINTER(ms), nullptr);
+        gst_object_unref(pad);
+        gst_object_unref(identity);
+        return bin;
+    };
+}
+
+// A method asked while a handler waits (for the device or in the open
+// dialog) is held until that handler has ended, then runs as a click would:
+// never inside the device's call.
+class MprisHeldTest : public MprisTest {
+protected:
+    void SetUp() override {
+        ResetPlayerState();
+        MakeForm(SlowFirstBuffer(1500));
+        Serve();
+    }
+    // Play asked now; whether the answer came while the device was in a call,
+    // and whether a file was loaded yet then.
+    void AskPlay() {
+        auto* watcher =
+            new QDBusPendingCallWatcher(client->asyncCall(QDBusMessage::createMethodCall(
+                                            kService, kPath, kPlayer, QStringLiteral("Play"))),
+                                        &this_);
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
+                         [this](QDBusPendingCallWatcher* done) {
+                             answered = true;
+                             answeredInCall = form->mp->InCall();
+                             loadedWhenAnswered = FileLoaded;
+                             done->deleteLater();
+                         });
+    }
+    QObject this_;
+    bool answered = false;
+    bool answeredInCall = false;
+    bool loadedWhenAnswered = true;
+};
+
+TEST_F(MprisHeldTest, PlayAskedWhileOpenWaitsForTheDeviceRunsAfterIt) {
+    const std::string file = TestMedia({MediaKind::Wav, 6});
+    ChooseFile choose(file);
+    // Once the dialog has gone the OPEN waits for the slow output.
+    QTimer::singleShot(400, [this] { AskPlay(); });
+    QTest::mouseClick(form->SpeedButton4, Qt::LeftButton);
+    ASSERT_TRUE(choose.Seen());
+    ASSERT_TRUE(FileLoaded);
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(answeredInCall);
+    EXPECT_FALSE(loadedWhenAnswered);
+    // It ran once the OPEN had ended, before the click's handler let go.
+    EXPECT_EQ(form->mp->Mode(), MediaMode::Playing);
+    EXPECT_TRUE(form->mp->LastError().empty()) << form->mp->LastError();
+}
+
+TEST_F(MprisHeldTest, PlayAskedWhileTheOpenDialogStandsRunsAfterIt) {
+    const std::string file = TestMedia({MediaKind::Wav, 6});
+    bool answeredUnderDialog = false;
+    ModalWatcher dialogUp(
+        [&](QWidget& dialog) {
+            AskPlay();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
+            answeredUnderDialog = dialog.isVisible();
+            auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            name->setText(QString::fromStdString(file));
+            static_cast<QDialog&>(dialog).accept();
+        },
+        "QFileDialog");
+    QTest::mouseClick(form->SpeedButton4, Qt::LeftButton);
+    ASSERT_TRUE(dialogUp.Seen());
+    EXPECT_TRUE(answeredUnderDialog);
+    EXPECT_FALSE(loadedWhenAnswered);
+    ASSERT_TRUE(FileLoaded);
+    EXPECT_EQ(form->mp->Mode(), MediaMode::Playing);
 }
 
 // The state a failed OPEN after a good one leaves: each method shows the
