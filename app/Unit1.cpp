@@ -80,9 +80,7 @@ void TForm1::Timer2Timer() {
 }
 
 void TForm1::m9() {
-    if (SeekHandler(*mp, tb->Bar())) {
-        emit Sought();
-    }
+    SeekHandler(*mp, tb->Bar());
 }
 
 }  // namespace zorvel

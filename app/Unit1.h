@@ -39,11 +39,6 @@ public:
     void Timer1Timer();        // position tick
     void Timer2Timer();        // banner tick
     void m9();                 // seek handler
-
-signals:
-    // The seek handler has sought (stopped, sought to the bar's position and
-    // played), for those who tell the desktop.
-    void Sought();
 };
 
 }  // namespace zorvel

@@ -30,15 +30,14 @@ public:
 
 }  // namespace
 
-bool SeekHandler(MediaDevice& device, const SeekBar& bar) {
+void SeekHandler(MediaDevice& device, const SeekBar& bar) {
     if (UpdatingBar) {
-        return false;
+        return;
     }
     const SeekingScope seeking;
     device.Stop();
     device.Seek(bar.Position());
     device.Play();
-    return true;
 }
 
 }  // namespace zorvel

@@ -7,8 +7,7 @@ namespace zorvel {
 
 // Once a second: move the bar to the device's position.
 void PositionTick(MediaDevice& device, SeekBar& bar);
-// The bar's change event: stop, seek to the bar's position and play. True
-// once it has sought (false: the position tick was moving the bar).
-bool SeekHandler(MediaDevice& device, const SeekBar& bar);
+// The bar's change event: stop, seek to the bar's position and play.
+void SeekHandler(MediaDevice& device, const SeekBar& bar);
 
 }  // namespace zorvel

@@ -22,6 +22,7 @@ MprisPlayer::MprisPlayer(QObject* object, TForm1& form, QDBusConnection bus)
     track_.Follow();
     status_ = ReadStatus();
     seenCalls_ = form_.mp->Calls();
+    seenSeeks_ = form_.mp->Seeks();
     loaded_ = FileLoaded;
 }
 
@@ -78,8 +79,9 @@ void MprisPlayer::Refresh() {
     if (!changed.isEmpty()) {
         SignalChanges(changed);
     }
-    if (sought_) {
-        sought_ = false;
+    // A seek since (the seek bar's, STOP's): the place played jumped there.
+    if (form_.mp->Seeks() != seenSeeks_) {
+        seenSeeks_ = form_.mp->Seeks();
         emit Seeked(form_.tb->Position() * kUsPerMs);
     }
 }

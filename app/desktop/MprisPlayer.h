@@ -51,8 +51,6 @@ public:
 
     // Reads the state again and signals what changed; after every handler.
     void Refresh();
-    // The seek handler has sought: Seeked is signalled at the next Refresh.
-    void NoteSeek() { sought_ = true; }
 
 public slots:
     void Play();
@@ -77,7 +75,7 @@ private:
     QString status_;
     std::uint64_t seenCalls_ = 0;  // the device's calls when status_ was read
     bool loaded_ = false;
-    bool sought_ = false;
+    std::uint64_t seenSeeks_ = 0;
 };
 
 }  // namespace zorvel

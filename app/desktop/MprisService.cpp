@@ -32,7 +32,6 @@ MprisService::MprisService(TForm1& form, QDBusConnection bus) : form_(form), bus
     }
     MprisPlayer* player = player_;
     watcher_ = TApplication::Instance().Handlers().AddIdleWatcher([player] { player->Refresh(); });
-    sought_ = QObject::connect(&form_, &TForm1::Sought, &object_, [player] { player->NoteSeek(); });
 }
 
 bool MprisService::Register() {
@@ -60,7 +59,6 @@ MprisService::~MprisService() {
     if (watcher_ != 0) {
         TApplication::Instance().Handlers().RemoveIdleWatcher(watcher_);
     }
-    QObject::disconnect(sought_);
     if (!name_.isEmpty()) {
         bus_.interface()->unregisterService(name_);
         bus_.unregisterObject(kPath);

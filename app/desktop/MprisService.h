@@ -34,7 +34,6 @@ private:
     QObject object_;  // what the interfaces are exported on
     MprisPlayer* player_ = nullptr;
     HandlerGate::WatcherId watcher_ = 0;
-    QMetaObject::Connection sought_;
     QString name_;
 };
 

@@ -126,6 +126,7 @@ std::int32_t TMediaPlayer::Position() {
 // A loss found by the call itself leaves its work to be done on how the
 // device stood, as for a loss found earlier.
 void TMediaPlayer::Seek(std::int32_t position) {
+    ++seeks_;
     if (!lost_) {
         Recorded("seek", [position](MediaSession& session) { session.Seek(position); });
     }

@@ -78,6 +78,9 @@ public:
     // the device stands as long as the count does (for those who follow it
     // without polling it).
     std::uint64_t Calls() const { return calls_; }
+    // How many seeks were asked so far (the seek bar's, STOP's): the place
+    // played jumped each time (for those who tell the desktop).
+    std::uint64_t Seeks() const { return seeks_; }
 
     // The last device error recorded instead of raised (seek, play, pause,
     // stop, or the stream while it played); empty when there was none.
@@ -106,6 +109,7 @@ private:
     WhileWaiting whileWaiting_;
     int callDepth_ = 0;
     std::uint64_t calls_ = 0;
+    std::uint64_t seeks_ = 0;
     std::int32_t lastPosition_ = 0;
     VideoDisplay* display_ = nullptr;
     std::string fileName_;
