@@ -426,11 +426,10 @@ GstStateChangeReturn MediaSession::SetPlaying() {
         return thread_.Run([pipeline] { return PlayOnTheClockAsItStood(pipeline); }, Bound());
     }
     if (ranOn) {
-        thread_.Run([output] { return RenewServerStream(output); }, Bound());
+        RenewStream(OldServerTime::kTrue);
         NoteWorkaround(GST_OBJECT_CAST(output), "server stream made afresh",
                        "libpulse 16's clock ran on while the stream stood corked; PulseAudio 17 "
                        "mends it, commit 8fe50bbc");
-        streamMadeAt_ = std::chrono::steady_clock::now();
     }
     return thread_.Run([pipeline] { return gst_element_set_state(pipeline, GST_STATE_PLAYING); },
                        Bound());
@@ -484,16 +483,23 @@ void MediaSession::MendFalseServerTime() {
 // flushing seek to `ns` then has the sink resync itself and writes again
 // what the old stream held.
 void MediaSession::GoOnAfreshAt(std::int64_t ns) {
-    GstElement* output = parts_.output;
-    if (!thread_.Run([output] { return RenewServerStream(output, OldServerTime::kFalse); },
-                     Bound())) {
+    if (!RenewStream(OldServerTime::kFalse)) {
         Fail();
     }
-    streamMadeAt_ = std::chrono::steady_clock::now();
     SeekAndWait(ns);
     if (mode_ != MediaMode::Playing) {
         NoteStand();
     }
+}
+
+bool MediaSession::RenewStream(OldServerTime oldTime) {
+    GstElement* output = parts_.output;
+    const bool renewed =
+        thread_.Run([output, oldTime] { return RenewServerStream(output, oldTime); }, Bound());
+    if (renewed) {
+        streamMadeAt_ = std::chrono::steady_clock::now();
+    }
+    return renewed;
 }
 
 void MediaSession::StartPlaying() {

@@ -11,6 +11,7 @@
 #include "MediaMode.h"
 #include "PipelineBus.h"
 #include "PipelineThread.h"
+#include "StreamRenewal.h"
 
 namespace zorvel {
 
@@ -92,6 +93,9 @@ private:
     bool ReadsFalseServerTime();
     void MendFalseServerTime();
     void GoOnAfreshAt(std::int64_t ns);
+    // A new server stream for the output (StreamRenewal.h); its clock counts
+    // from now. False when none was made.
+    bool RenewStream(OldServerTime oldTime);
     void ChangeState(GstState state);  // and wait until done
     // Until the bus says the pipeline took its state; raises its error, or
     // gives the pipeline up when the call's bound ran out first.
